@@ -1,0 +1,90 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+bool parseInteger(const std::string& text, long long min, long long max, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* Options::usage() {
+    return "usage: citydrive [options]\n"
+           "  --headless          run without a window (also when no display exists)\n"
+           "  --frames N          stop after N frames\n"
+           "  --seed N            seed of the random numbers (default 1)\n"
+           "  --scene NAME        scene to load (default: city)\n"
+           "  --data-dir DIR      folder for stored preferences\n"
+           "  --input FILE        scripted input events (see README)\n"
+           "  --report FILE       write a JSON report at exit\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --audio-out FILE    write the mixed sound of the run as WAV\n"
+           "  --ads NAME          advertising provider: none (default), demo\n"
+           "  --help              this text\n";
+}
+
+std::optional<Options> Options::parse(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            long long n;
+            if (!value(v)) return std::nullopt;
+            if (!parseInteger(v, 0, 1000000000LL, n)) {
+                error = "--frames takes a whole number from 0, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = long(n);
+        } else if (a == "--seed") {
+            long long n;
+            if (!value(v)) return std::nullopt;
+            if (!parseInteger(v, 0, (1LL << 62), n)) {
+                error = "--seed takes a whole number from 0, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = uint64_t(n);
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--report") {
+            if (!value(o.reportFile)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotFile)) return std::nullopt;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOutFile)) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!value(o.adsProvider)) return std::nullopt;
+            if (o.adsProvider != "none" && o.adsProvider != "demo") {
+                error = "--ads takes none or demo, not '" + o.adsProvider + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for. parse() fills `error` and returns nothing for
+// unknown options or bad values; the caller prints it and exits with code 2.
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    uint64_t seed = 1;
+    std::string scene;
+    std::string dataDir;
+    std::string inputFile;
+    std::string reportFile;
+    std::string screenshotFile;
+    std::string audioOutFile;
+    std::string adsProvider;
+    bool help = false;
+
+    static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};

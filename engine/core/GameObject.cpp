@@ -1,0 +1,60 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, HandleId id, std::string name)
+    : scene_(&scene), id_(id), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+World& GameObject::world() const { return scene_->world(); }
+
+void GameObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+
+void GameObject::setLayerRecursively(int layer) {
+    setLayer(layer);
+    for (Transform* c : transform_.children()) c->gameObject().setLayerRecursively(layer);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type) {
+    Component& ref = *c;
+    ref.object_ = this;
+    ref.hookMask_ = mask;
+    ref.typeName_ = type;
+    scene_->registerComponent(std::move(c));
+    components_.push_back(&ref);
+    scene_->componentAdded(ref);
+}
+
+void GameObject::setActive(bool active) {
+    if (active == activeSelf_ || destroyed_) return;
+    activeSelf_ = active;
+    hierarchyChanged();
+}
+
+void GameObject::hierarchyChanged() {
+    const Transform* p = transform_.parent();
+    refreshActive(p == nullptr || p->gameObject().activeInHierarchy());
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    const bool now = activeSelf_ && parentActive;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (!now) scene_->coroutines().stopAllOf(*this);
+    const auto comps = components_;  // handlers may add or remove components
+    for (Component* c : comps) {
+        if (scene_->resolveComponent(c->id_) != c) continue;
+        if (now && !c->awoken_) {
+            scene_->tryAwake(*c);
+        } else {
+            scene_->updateLive(*c);
+        }
+    }
+    const auto children = transform_.children();
+    for (Transform* child : children) child->gameObject().refreshActive(now);
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/core/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+void Prefs::open(std::string path) {
+    path_ = std::move(path);
+    values_.clear();
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;  // no file yet: empty preferences
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::once("prefs-corrupt:" + path_,
+                  "Stored preferences in " + path_ + " are unreadable; starting with none");
+        return;
+    }
+    for (const auto& [key, v] : doc.items()) {
+        if (!v.is_object() || !v.contains("type") || !v.contains("value")) continue;
+        const auto& type = v["type"];
+        const auto& value = v["value"];
+        if (type == "int" && value.is_number_integer()) {
+            values_[key] = value.get<int>();
+        } else if (type == "float" && value.is_number()) {
+            values_[key] = value.get<float>();
+        } else if (type == "string" && value.is_string()) {
+            values_[key] = value.get<std::string>();
+        }
+    }
+}
+
+int Prefs::getInt(std::string_view key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    return fallback;
+}
+
+float Prefs::getFloat(std::string_view key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<float>(&it->second)) return *v;
+    return fallback;
+}
+
+std::string Prefs::getString(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(fallback);
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(fallback);
+}
+
+bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::setInt(std::string_view key, int value) {
+    values_[std::string(key)] = value;
+    changed();
+}
+
+void Prefs::setFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) value = 0;
+    values_[std::string(key)] = value;
+    changed();
+}
+
+void Prefs::setString(std::string_view key, std::string_view value) {
+    values_[std::string(key)] = std::string(value);
+    changed();
+}
+
+void Prefs::deleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    changed();
+}
+
+void Prefs::deleteAll() {
+    values_.clear();
+    changed();
+}
+
+void Prefs::changed() {
+    if (!path_.empty()) save();
+}
+
+bool Prefs::save() const {
+    if (path_.empty()) return false;
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, v] : values_) {
+        if (auto* i = std::get_if<int>(&v)) doc[key] = {{"type", "int"}, {"value", *i}};
+        if (auto* f = std::get_if<float>(&v)) doc[key] = {{"type", "float"}, {"value", *f}};
+        if (auto* s = std::get_if<std::string>(&v)) doc[key] = {{"type", "string"}, {"value", *s}};
+    }
+    const std::string text = doc.dump(1);
+    const fs::path target(path_);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const std::string tmp = path_ + ".tmp";
+    auto fail = [&](const char* what) {
+        Log::once("prefs-write:" + path_,
+                  std::string("Could not store preferences in ") + path_ + ": " + what + " (" +
+                      std::strerror(errno) + ")");
+        return false;
+    };
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("open");
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("write");
+        }
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("flush");
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename");
+    // Make the rename itself durable.
+    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+std::string Prefs::defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
+        return (fs::path(xdg) / "citydrive").string();
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return (fs::path(home) / ".local" / "share" / "citydrive").string();
+    return ".citydrive";
+}
+
+}  // namespace engine

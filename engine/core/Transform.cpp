@@ -1,0 +1,219 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+void Transform::markDirty() {
+    dirty_ = true;
+    ++poseVersion_;
+    for (Transform* c : children_) c->markDirty();
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    markDirty();
+}
+
+void Transform::setLocalRotation(const Quat& r) {
+    localRotation_ = glm::normalize(r);
+    markDirty();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    markDirty();
+}
+
+void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& r) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(r);
+    markDirty();
+}
+
+const Mat4& Transform::localToWorld() const {
+    if (dirty_) {
+        const Mat4 local = math::trs(localPosition_, localRotation_, localScale_);
+        if (parent_ != nullptr) {
+            world_ = parent_->localToWorld() * local;
+            worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+        }
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+    localToWorld();
+    return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    const Mat4& m = localToWorld();
+    const Mat3 r = glm::mat3_cast(glm::inverse(rotation()));
+    const Mat3 s = r * Mat3(m);
+    return {s[0][0], s[1][1], s[2][2]};
+}
+
+void Transform::setPosition(const Vec3& p) {
+    if (parent_ != nullptr) {
+        localPosition_ = parent_->inverseTransformPoint(p);
+    } else {
+        localPosition_ = p;
+    }
+    markDirty();
+}
+
+void Transform::setRotation(const Quat& r) {
+    if (parent_ != nullptr) {
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+    } else {
+        localRotation_ = glm::normalize(r);
+    }
+    markDirty();
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& r) {
+    if (parent_ != nullptr) {
+        localPosition_ = parent_->inverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(r);
+    }
+    markDirty();
+}
+
+Vec3 Transform::forward() const { return rotation() * math::kForward; }
+Vec3 Transform::right() const { return rotation() * math::kRight; }
+Vec3 Transform::up() const { return rotation() * math::kUp; }
+
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(p, 1));
+}
+
+Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
+
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
+
+Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorld() * Vec4(v, 0)); }
+
+Vec3 Transform::inverseTransformVector(const Vec3& v) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(v, 0));
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+    setPosition(position() + (space == Space::Self ? transformDirection(delta) : delta));
+}
+
+void Transform::rotate(const Vec3& eulerDegrees, Space space) {
+    const Quat q = math::euler(eulerDegrees);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * q);
+    } else {
+        setRotation(q * rotation());
+    }
+}
+
+void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    const Quat q = math::angleAxis(degrees, axis);
+    setPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+
+void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 d = target - position();
+    if (glm::dot(d, d) < 1e-12f) return;
+    setRotation(math::lookRotation(d, worldUp));
+}
+
+void Transform::detachFromParent() {
+    if (parent_ == nullptr) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent != nullptr && parent->isChildOf(*this)) return;
+    const Vec3 p = position();
+    const Quat r = rotation();
+    const Vec3 s = lossyScale();
+    detachFromParent();
+    parent_ = parent;
+    if (parent_ != nullptr) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_ != nullptr) {
+            localPosition_ = parent_->inverseTransformPoint(p);
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
+            const Vec3 ps = parent_->lossyScale();
+            localScale_ = Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
+                               ps.z != 0 ? s.z / ps.z : s.z);
+        } else {
+            localPosition_ = p;
+            localRotation_ = r;
+            localScale_ = s;
+        }
+    }
+    markDirty();
+    owner_->hierarchyChanged();
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty() && t != nullptr) {
+        const size_t slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_) {
+            if (c->owner_->name() == head) {
+                next = c;
+                break;
+            }
+        }
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t == this ? nullptr : t);
+}
+
+Transform* Transform::findDeep(std::string_view name) const {
+    for (Transform* c : children_) {
+        if (c->owner_->name() == name) return c;
+        if (Transform* t = c->findDeep(name)) return t;
+    }
+    return nullptr;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+int Transform::siblingIndex() const {
+    if (parent_ == nullptr) return 0;
+    const auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+}  // namespace engine

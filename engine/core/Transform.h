@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+// Position, rotation and scale of an object in the hierarchy. The world matrix is
+// cached and rebuilt on demand after a change to this transform or an ancestor.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& r);
+    void setLocalScale(const Vec3& s);
+    void setLocalPositionAndRotation(const Vec3& p, const Quat& r);
+    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+    void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // The world scale as far as a rotation-and-scale hierarchy allows (no skew).
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& r);
+    void setPositionAndRotation(const Vec3& p, const Quat& r);
+    Vec3 eulerAngles() const { return math::eulerAngles(rotation()); }
+    void setEulerAngles(const Vec3& degrees) { setRotation(math::euler(degrees)); }
+
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 transformPoint(const Vec3& p) const;
+    Vec3 inverseTransformPoint(const Vec3& p) const;
+    Vec3 transformDirection(const Vec3& d) const;         // rotation only
+    Vec3 inverseTransformDirection(const Vec3& d) const;  // rotation only
+    Vec3 transformVector(const Vec3& v) const;            // rotation and scale
+    Vec3 inverseTransformVector(const Vec3& v) const;
+
+    void translate(const Vec3& delta, Space space = Space::Self);
+    void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    // Turns the forward axis toward `target`; a target at the position changes nothing.
+    void lookAt(const Vec3& target, const Vec3& worldUp = math::kUp);
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; with worldPositionStays the world pose is kept, else the local one.
+    // Setting the current parent again costs nothing. A parent below this transform is refused.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    const std::vector<Transform*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Transform* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // A direct child by name, or a path of names separated by '/'.
+    Transform* find(std::string_view path) const;
+    // A descendant at any depth by name, depth first.
+    Transform* findDeep(std::string_view name) const;
+    bool isChildOf(const Transform& ancestor) const;  // true for itself too
+    int siblingIndex() const;
+
+    // Goes up every time the world pose of this transform changes (also through an
+    // ancestor). Systems keep the value they last saw to notice moves made by others.
+    uint64_t poseVersion() const { return poseVersion_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void markDirty();
+    void detachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    mutable Mat4 world_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = false;
+    uint64_t poseVersion_ = 1;
+};
+
+}  // namespace engine

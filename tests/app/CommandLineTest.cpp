@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/fixtures/TestWorld.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+// Runs the game binary with `args` (already quoted), returns its exit code.
+int runGame(const std::string& args, const TempDir& dir) {
+    const std::string cmd = std::string(CITYDRIVE_BIN) + " --data-dir '" + dir.path().string() + "' " +
+                            args + " > '" + (dir.path() / "out.txt").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(CommandLineTest, HeadlessRunWritesAValidReportAndBeatsRealTime) {
+    TempDir dir;
+    const auto report = dir.path() / "r.json";
+    ASSERT_EQ(runGame("--headless --frames 600 --report '" + report.string() + "'", dir), 0)
+        << slurp(dir.path() / "out.txt");
+    const auto r = nlohmann::json::parse(slurp(report));
+    EXPECT_EQ(r["frames"], 600);
+    EXPECT_NEAR(r["simulatedSeconds"].get<double>(), 10.0, 1e-3);
+    EXPECT_LT(r["wallSeconds"].get<double>(), r["simulatedSeconds"].get<double>());
+    EXPECT_TRUE(r["phaseSeconds"].contains("physics"));
+    EXPECT_GT(r["objectCount"].get<int>(), 0);
+}
+
+TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
+    struct Case { const char* args; const char* message; };
+    const Case cases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"--frames", "needs a value"},
+        {"--frames ten", "--frames takes a whole number"},
+        {"--headless --input /nonexistent/script.txt", "cannot read input file"},
+        {"--headless --scene nowhere", "no scene named 'nowhere'"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        EXPECT_EQ(runGame(c.args, dir), 2) << c.args;
+        EXPECT_NE(slurp(dir.path() / "out.txt").find(c.message), std::string::npos) << c.args;
+    }
+}
+
+TEST(CommandLineTest, ScriptErrorsNameTheLine) {
+    TempDir dir;
+    std::ofstream(dir.path() / "in.txt") << "0 key down W\n1 fly away\n";
+    EXPECT_EQ(runGame("--headless --input '" + (dir.path() / "in.txt").string() + "'", dir), 2);
+    EXPECT_NE(slurp(dir.path() / "out.txt").find("line 2: unknown command fly"), std::string::npos);
+}
+
+TEST(CommandLineTest, ScriptQuitEndsTheRun) {
+    TempDir dir;
+    std::ofstream(dir.path() / "in.txt") << "0.5 quit\n";
+    const auto report = dir.path() / "r.json";
+    ASSERT_EQ(runGame("--headless --frames 1000 --input '" + (dir.path() / "in.txt").string() +
+                          "' --report '" + report.string() + "'",
+                      dir),
+              0);
+    const auto r = nlohmann::json::parse(slurp(report));
+    EXPECT_LT(r["frames"].get<int>(), 40);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+struct Marker : Component {};
+
+TEST(HandleTest, HandlesToDestroyedObjectsReadMissingEvenWhenTheSlotIsReused) {
+    TestWorld tw;
+    GameObject& a = tw.create("a");
+    Marker& m = a.addComponent<Marker>();
+    Ref<GameObject> objectRef(a);
+    Ref<Transform> transformRef(a.transform());
+    Ref<Marker> componentRef(m);
+    const HandleId oldId = a.id();
+    tw.scene().destroyImmediate(a);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(transformRef);
+    EXPECT_FALSE(componentRef);
+    // The next object takes the freed slot under a new generation.
+    GameObject& b = tw.create("b");
+    b.addComponent<Marker>();
+    EXPECT_EQ(b.id().index, oldId.index);
+    EXPECT_NE(b.id().generation, oldId.generation);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(objectRef.get(), nullptr);
+}
+
+TEST(HandleTest, NullAndEquality) {
+    TestWorld tw;
+    Ref<GameObject> empty;
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(empty.isSet());
+    GameObject& a = tw.create();
+    Ref<GameObject> r1(a), r2(&a);
+    EXPECT_TRUE(r1 == r2);
+    EXPECT_TRUE(r1.isSet());
+    EXPECT_NE(r1.id().asInteger(), 0u);
+    Ref<Component> base = Ref<Marker>(a.addComponent<Marker>());
+    EXPECT_TRUE(base);
+}
+
+TEST(HandleTest, DestroyImmediateInsideAHookIsSafe) {
+    TestWorld tw;
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        void update() override {
+            if (victim) scene().destroyImmediate(*victim);
+        }
+    };
+    struct Counter : Component {
+        int n = 0;
+        void update() override { ++n; }
+    };
+    GameObject& k = tw.create("killer");
+    GameObject& v = tw.create("victim");
+    Counter& c = v.addComponent<Counter>();
+    (void)c;
+    k.addComponent<Killer>().victim = v;
+    tw.step(3);
+    EXPECT_EQ(tw.scene().objectCount(), 1u);
+}
+
+}  // namespace

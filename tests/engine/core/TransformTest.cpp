@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(TransformTest, ParentingKeepsOrResetsTheWorldPose) {
+    TestWorld tw;
+    GameObject& parent = tw.create("parent");
+    parent.transform().setPositionAndRotation({10, 0, 0}, math::euler(0, 90, 0));
+    parent.transform().setLocalScale({2, 2, 2});
+    GameObject& a = tw.create("a");
+    a.transform().setPosition({10, 0, 5});
+    a.transform().setParent(&parent.transform(), true);
+    expectVec(a.transform().position(), {10, 0, 5});
+    expectVec(a.transform().localPosition(), {-2.5f, 0, 0});
+    expectVec(a.transform().lossyScale(), {1, 1, 1});
+
+    GameObject& b = tw.create("b");
+    b.transform().setPosition({0, 0, 1});
+    b.transform().setParent(&parent.transform(), false);
+    expectVec(b.transform().localPosition(), {0, 0, 1});
+    expectVec(b.transform().position(), {12, 0, 0});  // forward of the parent is +X, scaled 2
+    expectVec(b.transform().forward(), {1, 0, 0});
+
+    // Moving the parent moves the children.
+    parent.transform().setPosition({0, 0, 0});
+    expectVec(b.transform().position(), {2, 0, 0});
+    expectVec(a.transform().inverseTransformPoint(a.transform().position()), {0, 0, 0});
+}
+
+TEST(TransformTest, ReparentingToTheSameParentChangesNothingAndCyclesAreRefused) {
+    TestWorld tw;
+    GameObject& p = tw.create("p");
+    GameObject& c = tw.create("c", &p.transform());
+    const uint64_t v = c.transform().poseVersion();
+    c.transform().setParent(&p.transform());
+    EXPECT_EQ(c.transform().poseVersion(), v);
+    p.transform().setParent(&c.transform());
+    EXPECT_EQ(p.transform().parent(), nullptr);
+}
+
+TEST(TransformTest, PoseVersionMovesWithAncestors) {
+    TestWorld tw;
+    GameObject& p = tw.create("p");
+    GameObject& c = tw.create("c", &p.transform());
+    const uint64_t v = c.transform().poseVersion();
+    p.transform().setPosition({1, 0, 0});
+    EXPECT_GT(c.transform().poseVersion(), v);
+}
+
+TEST(TransformTest, FindsChildrenByNameAndPath) {
+    TestWorld tw;
+    GameObject& car = tw.create("car");
+    GameObject& body = tw.create("body", &car.transform());
+    GameObject& seat = tw.create("seat", &body.transform());
+    EXPECT_EQ(car.transform().find("body/seat"), &seat.transform());
+    EXPECT_EQ(car.transform().find("seat"), nullptr);
+    EXPECT_EQ(car.transform().findDeep("seat"), &seat.transform());
+    EXPECT_EQ(seat.transform().root(), &car.transform());
+    EXPECT_TRUE(seat.transform().isChildOf(car.transform()));
+}
+
+TEST(TransformTest, LookAtAndRotateAround) {
+    TestWorld tw;
+    GameObject& o = tw.create();
+    o.transform().lookAt({5, 0, 0});
+    expectVec(o.transform().forward(), {1, 0, 0});
+    o.transform().lookAt(o.transform().position());  // no direction: unchanged
+    expectVec(o.transform().forward(), {1, 0, 0});
+    o.transform().setPosition({0, 0, 1});
+    o.transform().rotateAround({0, 0, 0}, {0, 1, 0}, 90);
+    expectVec(o.transform().position(), {1, 0, 0});
+}
+
+}  // namespace
