@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Aabb.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+class MeshRenderer;
+class Camera;
+class Light;
+class ParticleSystem;
+
+// The live render components of one scene (enabled, on active objects), kept by the
+// components themselves as they are enabled and disabled, so the render system and the
+// visibility pass never search the scene. Renderer bounds are kept in flat arrays,
+// refreshed only when a pose or mesh changes. Main thread.
+class RenderRegistry {
+public:
+    // The scene's registry, made on first use; find() does not make one.
+    static RenderRegistry& of(const Scene& scene);
+    static RenderRegistry* find(const Scene& scene);
+
+    void add(MeshRenderer& r);
+    void remove(MeshRenderer& r);
+    void add(Camera& c);
+    void remove(Camera& c);
+    void add(Light& l);
+    void remove(Light& l);
+    void add(ParticleSystem& p);
+    void remove(ParticleSystem& p);
+
+    // Marks every renderer seen (or not) by the enabled cameras whose culling mask
+    // includes its layer. `frame` is the frame count the result belongs to.
+    void updateVisibility(uint64_t frame);
+    // Whether the last pass was made for `frame`.
+    bool visibilityRanFor(uint64_t frame) const { return ran_ && visibilityFrame_ == frame; }
+    bool visible(const MeshRenderer& r) const;
+    // World bounds as of the last refresh (the pass refreshes them).
+    const Aabb& worldBounds(int index) const { return bounds_[size_t(index)]; }
+    void refreshBounds();
+
+    const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+
+private:
+    explicit RenderRegistry(const Scene& scene) : scene_(&scene) {}
+    void dropIfEmpty();
+
+    const Scene* scene_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Aabb> bounds_;
+    std::vector<Vec3> centers_;
+    std::vector<Vec3> extents_;
+    std::vector<const GameObject*> objects_;
+    std::vector<uint64_t> poseVersions_;
+    std::vector<uint64_t> meshVersions_;  // serial × 2^32 + version, 0: no mesh
+    std::vector<uint8_t> visible_;
+    std::vector<uint8_t> lastPlane_;  // plane that rejected the box last time
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<ParticleSystem*> particles_;
+    uint64_t visibilityFrame_ = 0;
+    bool ran_ = false;
+};
+
+}  // namespace engine
