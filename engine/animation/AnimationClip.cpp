@@ -1,0 +1,114 @@
+#include "engine/animation/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+template <class Key>
+void insertSorted(std::vector<Key>& keys, Key key) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), key.time,
+                               [](float t, const Key& k) { return t < k.time; });
+    keys.insert(it, std::move(key));
+}
+
+// Index of the last key at or before t, and the fraction toward the next one.
+template <class Key>
+size_t segment(const std::vector<Key>& keys, float t, float& f) {
+    f = 0;
+    if (t <= keys.front().time) return 0;
+    if (t >= keys.back().time) return keys.size() - 1;
+    auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float v, const Key& k) { return v < k.time; });
+    const size_t i = size_t(it - keys.begin()) - 1;
+    const float span = keys[i + 1].time - keys[i].time;
+    f = span > 0 ? (t - keys[i].time) / span : 0;
+    return i;
+}
+
+}  // namespace
+
+AnimationClip::AnimationClip(std::string name, float length, bool loop)
+    : name_(std::move(name)), length_(std::isfinite(length) && length > 0 ? length : 1.0f), loop_(loop) {}
+
+void AnimationClip::addRotationKey(HumanBone bone, float time, const Quat& rotation) {
+    if (size_t(bone) >= kHumanBoneCount || !std::isfinite(time) || !math::isFinite(rotation)) return;
+    const float len = glm::length(rotation);
+    if (len < 1e-6f) return;
+    insertSorted(bones_[size_t(bone)], RotationKey{time, rotation / len});
+}
+
+void AnimationClip::addEulerKey(HumanBone bone, float time, const Vec3& degrees) {
+    if (!math::isFinite(degrees)) return;
+    addRotationKey(bone, time, math::euler(degrees));
+}
+
+void AnimationClip::addHipsOffsetKey(float time, const Vec3& offset) {
+    if (!std::isfinite(time) || !math::isFinite(offset)) return;
+    insertSorted(hips_, VectorKey{time, offset});
+}
+
+void AnimationClip::addRootKey(float time, const Vec3& position, float yawDegrees) {
+    if (!std::isfinite(time) || !math::isFinite(position) || !std::isfinite(yawDegrees)) return;
+    insertSorted(root_, RootKey{time, RootDelta{position, yawDegrees}});
+}
+
+float AnimationClip::wrap(double time) const {
+    if (!std::isfinite(time)) return 0;
+    if (!loop_) return float(std::clamp(time, 0.0, double(length_)));
+    double r = std::fmod(time, double(length_));
+    if (r < 0) r += length_;
+    return float(r);
+}
+
+void AnimationClip::sample(float time, Pose& pose) const {
+    const float t = wrap(time);
+    for (size_t b = 0; b < kHumanBoneCount; ++b) {
+        const auto& keys = bones_[b];
+        if (keys.empty()) {
+            pose.rotations[b] = math::identity();
+            continue;
+        }
+        float f;
+        const size_t i = segment(keys, t, f);
+        pose.rotations[b] = f > 0 ? math::slerp(keys[i].value, keys[i + 1].value, f) : keys[i].value;
+    }
+    if (hips_.empty()) {
+        pose.hipsOffset = Vec3(0);
+    } else {
+        float f;
+        const size_t i = segment(hips_, t, f);
+        pose.hipsOffset = f > 0 ? hips_[i].value + (hips_[i + 1].value - hips_[i].value) * f : hips_[i].value;
+    }
+}
+
+RootDelta AnimationClip::rootAt(float time) const {
+    if (root_.empty()) return {};
+    float f;
+    const size_t i = segment(root_, time, f);
+    if (f <= 0) return root_[i].value;
+    const RootDelta& a = root_[i].value;
+    const RootDelta& b = root_[i + 1].value;
+    return {a.position + (b.position - a.position) * f, a.yaw + (b.yaw - a.yaw) * f};
+}
+
+RootDelta AnimationClip::rootMotion(double from, double to) const {
+    if (root_.empty() || !std::isfinite(from) || !std::isfinite(to) || to <= from) return {};
+    if (!loop_) return rootAt(wrap(from)).inverse().then(rootAt(wrap(to)));
+    const double cycleFrom = std::floor(from / length_);
+    const double cycleTo = std::floor(to / length_);
+    const float inFrom = wrap(from);
+    const float inTo = wrap(to);
+    if (cycleFrom == cycleTo) return rootAt(inFrom).inverse().then(rootAt(inTo));
+    const RootDelta start = rootAt(0);
+    const RootDelta cycle = start.inverse().then(rootAt(length_));
+    RootDelta d = rootAt(inFrom).inverse().then(rootAt(length_));
+    // A frame never spans many cycles; the cap keeps a huge jump from looping for long.
+    const double whole = std::min(cycleTo - cycleFrom - 1, 1000.0);
+    for (double k = 0; k < whole; ++k) d = d.then(cycle);
+    return d.then(start.inverse().then(rootAt(inTo)));
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Transform;
+
+// Turns a three-joint limb (upper, lower, end: shoulder-elbow-hand, hip-knee-foot) so
+// that the end joint reaches a target, keeping the bone lengths.
+class TwoBoneIK {
+public:
+    struct Goal {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        float positionWeight = 1;  // 0..1: 0 keeps the end where it is
+        float rotationWeight = 0;  // 0..1: 1 gives the end bone `rotation` in world space
+        // Direction the middle joint should bend toward when the limb is straight and the
+        // animation gives no bend of its own (knees forward, elbows back).
+        Vec3 bendHint{0, 0, 1};
+    };
+
+    // A target within reach is met exactly; beyond reach the limb is stretched straight
+    // toward it; closer than the limb can fold, the end stops at the shortest distance
+    // it can reach along the same line. The bend plane is taken from the current pose.
+    // Limbs with a zero-length bone, and non-finite goals, are left alone.
+    static void solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal);
+};
+
+}  // namespace engine
