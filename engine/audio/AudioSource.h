@@ -1,0 +1,115 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioSystem;
+
+// How a positional source fades with its distance from the listener.
+enum class AudioRolloffMode {
+    Logarithmic,  // minDistance / distance beyond minDistance, held from maxDistance on
+    Linear,       // 1 up to minDistance, falling in a straight line to 0 at maxDistance
+    Custom        // the custom curve over distance / maxDistance (0..1)
+};
+
+// A point of the custom roll-off curve: gain at a fraction of maxDistance.
+struct RolloffKey {
+    float distance;  // 0..1 of maxDistance
+    float gain;      // 0..1
+};
+
+// Plays clips through the AudioSystem's mixer; it may be added and removed at any time,
+// and disabling it (or its object) stops it.
+// Heard by the scene's AudioListener: spatialBlend 0 is a flat (2D) sound, 1 is placed
+// at this object's position, fading with distance, panned left or right and shifted in
+// pitch by the Doppler effect. Setters take bad values quietly: out-of-range values are
+// limited as each field says, non-finite ones are ignored.
+class AudioSource : public Component {
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    // Assigning the clip the source already holds changes nothing (it does not restart);
+    // another clip stops the current playback. Null leaves the source silent.
+    void setClip(std::shared_ptr<const AudioClip> clip);
+    const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
+
+    void setVolume(float volume);  // 0..1, higher values are limited to 1
+    float volume() const { return volume_; }
+    void setPitch(float pitch);    // playback rate, 0..10 (2 plays twice as fast, an octave up)
+    float pitch() const { return pitch_; }
+    void setMute(bool mute) { mute_ = mute; }  // silent, but the play position still moves
+    bool mute() const { return mute_; }
+    void setLoop(bool loop) { loop_ = loop; }
+    bool loop() const { return loop_; }
+    // Starts the clip from its beginning (restarts it when playing); without a clip
+    // nothing happens.
+    void play();
+    // Stops the clip and every one-shot.
+    void stop();
+    // True while the clip or a one-shot sounds (or would, when muted).
+    bool isPlaying() const;
+    // Plays `clip` once on top of whatever plays, at volume() × volumeScale (limited to
+    // 0..1); several may overlap. Null is ignored.
+    void playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1);
+    // Seconds into the clip, and moving the play position (limited to the clip).
+    float time() const;
+    void setTime(float seconds);
+
+    void setSpatialBlend(float blend);  // 0 flat .. 1 positional
+    float spatialBlend() const { return spatialBlend_; }
+    void setMinDistance(float metres);  // > 0; full volume within it
+    float minDistance() const { return minDistance_; }
+    void setMaxDistance(float metres);  // > minDistance; see AudioRolloffMode
+    float maxDistance() const { return maxDistance_; }
+    void setRolloffMode(AudioRolloffMode mode) { rolloff_ = mode; }
+    AudioRolloffMode rolloffMode() const { return rolloff_; }
+    // Points sorted by distance; gains limited to 0..1. Empty means the default curve,
+    // 1 at 0 falling in a straight line to 0 at maxDistance.
+    void setCustomRolloffCurve(std::vector<RolloffKey> keys);
+    const std::vector<RolloffKey>& customRolloffCurve() const { return curve_; }
+    void setDopplerLevel(float level);  // 0..5: how much relative speed shifts the pitch
+    float dopplerLevel() const { return doppler_; }
+
+    // The distance fade alone (0..1) at `distance` metres, by the current roll-off.
+    float attenuation(float distance) const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class AudioSystem;
+    struct Playback {
+        std::shared_ptr<const AudioClip> clip;
+        double position = 0;  // frames of the clip
+        float volumeScale = 1;
+        bool loop = false;
+        float lastLeft = -1, lastRight = -1;  // gains of the previous block (-1: none yet)
+    };
+
+    std::shared_ptr<const AudioClip> clip_;
+    Playback main_;
+    bool playing_ = false;
+    std::vector<Playback> oneShots_;
+    float volume_ = 1;
+    float pitch_ = 1;
+    bool mute_ = false;
+    bool loop_ = false;
+    float spatialBlend_ = 0;
+    float minDistance_ = 1;
+    float maxDistance_ = 500;
+    AudioRolloffMode rolloff_ = AudioRolloffMode::Logarithmic;
+    std::vector<RolloffKey> curve_;
+    float doppler_ = 1;
+    // Kept by the mixer between blocks for the Doppler effect.
+    Vec3 lastPosition_{0};
+    bool hasLastPosition_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,244 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/WavWriter.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+constexpr float kSpeedOfSound = 343;  // m/s
+
+// The pitch factor heard for a source moving at `sourceVelocity` toward or away from a
+// listener moving at `listenerVelocity`; `level` scales the speeds.
+float dopplerFactor(const Vec3& toListener, const Vec3& sourceVelocity, const Vec3& listenerVelocity,
+                    float level) {
+    const float limit = kSpeedOfSound * 0.9f;
+    const float vs = std::clamp(glm::dot(sourceVelocity, toListener) * level, -limit, limit);
+    const float vl = std::clamp(glm::dot(listenerVelocity, toListener) * level, -limit, limit);
+    return std::clamp((kSpeedOfSound - vl) / (kSpeedOfSound - vs), 0.1f, 4.0f);
+}
+}  // namespace
+
+struct AudioSystem::Device {
+    SDL_AudioDeviceID id = 0;
+    bool driverUp = false;
+    bool dummyDriver = false;  // started through SDL_AudioInit("dummy") rather than the subsystem
+
+    ~Device() {
+        if (id != 0) SDL_CloseAudioDevice(id);
+        if (!driverUp) return;
+        if (dummyDriver)
+            SDL_AudioQuit();
+        else
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+};
+
+AudioSystem::AudioSystem(World& world, AudioSettings settings) : world_(&world), settings_(settings) {
+    if (settings_.sampleRate < 8000 || settings_.sampleRate > 192000) settings_.sampleRate = 48000;
+    if (!std::isfinite(settings_.masterVolume)) settings_.masterVolume = 1;
+    settings_.masterVolume = std::clamp(settings_.masterVolume, 0.0f, 1.0f);
+    if (!std::isfinite(settings_.maxQueuedSeconds) || settings_.maxQueuedSeconds < 0.02f)
+        settings_.maxQueuedSeconds = 0.25f;
+    if (!settings_.openDevice) return;
+
+    SDL_AudioSpec want{};
+    want.freq = settings_.sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    auto open = [&](bool dummy) -> bool {
+        auto d = std::make_unique<Device>();
+        d->dummyDriver = dummy;
+        d->driverUp = (dummy ? SDL_AudioInit("dummy") : SDL_InitSubSystem(SDL_INIT_AUDIO)) == 0;
+        if (!d->driverUp) return false;
+        SDL_AudioSpec have{};
+        d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (d->id == 0) return false;  // ~Device shuts the driver down again
+        SDL_PauseAudioDevice(d->id, 0);
+        device_ = std::move(d);
+        return true;
+    };
+    if (open(false)) {
+        deviceKind_ = "default";
+    } else if (open(true)) {
+        deviceKind_ = "dummy";
+        Log::info("audio: no sound device; mixing to SDL's silent driver");
+    } else {
+        Log::info(std::string("audio: no sound device (") + SDL_GetError() + "); mixing silently");
+    }
+}
+
+AudioSystem::~AudioSystem() { stopRecording(); }
+
+void AudioSystem::sceneLoaded(Scene& scene) {
+    for (AudioSource* s : scene.findObjectsOfType<AudioSource>()) add(*s);
+    for (AudioListener* l : scene.findObjectsOfType<AudioListener>()) add(*l);
+}
+
+void AudioSystem::sceneUnloading(Scene& /*scene*/) {
+    sources_.clear();
+    listeners_.clear();
+}
+
+void AudioSystem::add(AudioSource& source) {
+    for (const auto& r : sources_)
+        if (r.id() == source.id()) return;
+    sources_.emplace_back(source);
+}
+
+void AudioSystem::remove(AudioSource& source) {
+    std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return r.id() == source.id(); });
+}
+
+void AudioSystem::add(AudioListener& listener) {
+    for (const auto& r : listeners_)
+        if (r.id() == listener.id()) return;
+    listeners_.emplace_back(listener);
+}
+
+void AudioSystem::remove(AudioListener& listener) {
+    std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return r.id() == listener.id(); });
+}
+
+bool AudioSystem::startRecording(const std::string& path) {
+    auto w = std::make_unique<WavWriter>(settings_.sampleRate, 2);
+    if (!w->open(path)) {
+        Log::error("audio: cannot write the recording to '" + path + "'");
+        return false;
+    }
+    recorder_ = std::move(w);
+    return true;
+}
+
+void AudioSystem::stopRecording() {
+    if (recorder_) recorder_->close();
+    recorder_.reset();
+}
+
+bool AudioSystem::isRecording() const { return recorder_ && recorder_->isOpen(); }
+
+void AudioSystem::render() {
+    const float seconds = world_->time().deltaTime();
+    if (!(seconds > 0)) return;
+    pendingFrames_ += double(seconds) * settings_.sampleRate;
+    const auto frames = size_t(pendingFrames_);
+    pendingFrames_ -= double(frames);
+    if (frames > 0) mix(frames, seconds);
+}
+
+void AudioSystem::mix(size_t frames, float seconds) {
+    std::erase_if(sources_, [](const Ref<AudioSource>& r) { return r.get() == nullptr; });
+    std::erase_if(listeners_, [](const Ref<AudioListener>& r) { return r.get() == nullptr; });
+    const bool audible = device_ || isRecording() || tap_;
+    if (audible) buffer_.assign(frames * 2, 0.0f);
+
+    Vec3 listenerPos(0);
+    Quat listenerRot = math::identity();
+    Vec3 listenerVel(0);
+    if (!listeners_.empty()) {
+        AudioListener& l = *listeners_.front().get();
+        listenerPos = l.transform().position();
+        listenerRot = l.transform().rotation();
+        if (l.hasLastPosition_) listenerVel = (listenerPos - l.lastPosition_) / seconds;
+        l.lastPosition_ = listenerPos;
+        l.hasLastPosition_ = true;
+    }
+    const Quat toListenerSpace = glm::inverse(listenerRot);
+    const double outRate = settings_.sampleRate;
+
+    for (const auto& ref : sources_) {
+        AudioSource* s = ref.get();
+        if (s == nullptr || !s->isActiveAndEnabled()) continue;
+        const Vec3 pos = s->transform().position();
+        const Vec3 vel = s->hasLastPosition_ ? (pos - s->lastPosition_) / seconds : Vec3(0);
+        s->lastPosition_ = pos;
+        s->hasLastPosition_ = true;
+        if (!s->isPlaying()) continue;
+
+        const float blend = s->spatialBlend_;
+        float left = 1, right = 1, rate = s->pitch_;
+        if (blend > 0) {
+            const Vec3 offset = pos - listenerPos;
+            const float distance = glm::length(offset);
+            const float fade = s->attenuation(distance);
+            const float pan = distance > 1e-4f ? std::clamp((toListenerSpace * offset).x / distance, -1.0f, 1.0f) : 0;
+            left = (1 - blend) + blend * fade * std::min(1.0f, 1 - pan);
+            right = (1 - blend) + blend * fade * std::min(1.0f, 1 + pan);
+            if (s->doppler_ > 0 && distance > 1e-4f) {
+                const float f = dopplerFactor(-offset / distance, vel, listenerVel, s->doppler_);
+                rate *= 1 + blend * (f - 1);
+            }
+        }
+        const float gain = s->mute_ ? 0.0f : s->volume_ * settings_.masterVolume;
+
+        auto run = [&](AudioSource::Playback& p, bool loop) -> bool {  // false once finished
+            const AudioClip& clip = *p.clip;
+            const double n = double(clip.frames());
+            if (n <= 0) return false;
+            const double step = double(rate) * clip.sampleRate() / outRate;
+            const float l = gain * p.volumeScale * left;
+            const float r = gain * p.volumeScale * right;
+            if (!audible || (l == 0 && r == 0 && p.lastLeft <= 0 && p.lastRight <= 0)) {
+                p.position += step * double(frames);
+                p.lastLeft = l;
+                p.lastRight = r;
+                if (p.position < n) return true;
+                if (!loop) return false;
+                p.position = std::fmod(p.position, n);
+                return true;
+            }
+            // Gains glide across the block so that volume and distance changes do not click.
+            const float l0 = p.lastLeft < 0 ? l : p.lastLeft;
+            const float r0 = p.lastRight < 0 ? r : p.lastRight;
+            const float inv = 1.0f / float(frames);
+            const bool stereo = clip.channels() == 2;
+            for (size_t i = 0; i < frames; ++i) {
+                if (p.position >= n) {
+                    if (!loop) return false;
+                    p.position -= n;
+                }
+                const float a = clip.sampleAt(p.position, 0, loop);
+                const float b = stereo ? clip.sampleAt(p.position, 1, loop) : a;
+                const float t = float(i) * inv;
+                buffer_[2 * i] += a * (l0 + (l - l0) * t);
+                buffer_[2 * i + 1] += b * (r0 + (r - r0) * t);
+                p.position += step;
+            }
+            p.lastLeft = l;
+            p.lastRight = r;
+            return loop || p.position < n;
+        };
+        if (s->playing_ && !run(s->main_, s->loop_)) {
+            s->playing_ = false;
+            s->main_.position = 0;
+        }
+        std::erase_if(s->oneShots_, [&](AudioSource::Playback& p) { return !run(p, false); });
+    }
+    mixedFrames_ += frames;
+    if (!audible) return;
+
+    if (device_) {
+        const Uint32 limit = Uint32(settings_.maxQueuedSeconds * settings_.sampleRate) * 2 * sizeof(float);
+        // A device that fell behind (a slow frame, or a headless run faster than real time)
+        // drops what it has not played rather than lagging further.
+        if (SDL_GetQueuedAudioSize(device_->id) > limit) SDL_ClearQueuedAudio(device_->id);
+        SDL_QueueAudio(device_->id, buffer_.data(), Uint32(buffer_.size() * sizeof(float)));
+    }
+    if (recorder_ && !recorder_->write(buffer_.data(), frames)) {
+        Log::error("audio: writing the recording failed; it stops here");
+        recorder_.reset();
+    }
+    if (tap_) tap_(buffer_.data(), frames);
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/WorldSystem.h"
+
+namespace engine {
+
+class AudioListener;
+class AudioSource;
+class WavWriter;
+class World;
+
+struct AudioSettings {
+    int sampleRate = 48000;    // Hz of the mix and of the device
+    bool openDevice = true;    // false: mix silently without asking for a sound device
+    float masterVolume = 1;    // 0..1
+    float maxQueuedSeconds = 0.25f;  // s of mixed sound the device may fall behind before it is dropped
+};
+
+// The game's mixer. Each frame (render phase) it mixes exactly the game time the frame
+// advanced, as 32-bit float stereo, from every playing AudioSource as heard by the
+// AudioListener, and hands it to the sound device, to a WAV recording and to a tap.
+// Mixing follows game time, never the device's clock, so a run with the same input
+// gives the same sound whatever the machine.
+//
+// The device: SDL's default audio driver; when that fails, SDL's "dummy" driver; when
+// that fails too, none. Play positions advance the same way in all three cases.
+// Add it once: world.addSystem<AudioSystem>(world, settings).
+class AudioSystem : public WorldSystem {
+public:
+    explicit AudioSystem(World& world, AudioSettings settings = {});
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    void sceneLoaded(Scene& scene) override;
+    void sceneUnloading(Scene& scene) override;
+    void render() override;
+
+    const AudioSettings& settings() const { return settings_; }
+    // Which device the sound goes to: "default", "dummy" or "none".
+    const std::string& deviceKind() const { return deviceKind_; }
+
+    // Writes every mixed block from now on to a 16-bit stereo WAV file at `path`
+    // (replacing it). False, with a logged message, when the file cannot be written.
+    bool startRecording(const std::string& path);
+    // Finishes the file (a no-op when not recording); also done on destruction.
+    void stopRecording();
+    bool isRecording() const;
+
+    // Called with each mixed block (interleaved stereo floats, frame count), for tests
+    // and meters. Empty function removes it.
+    using Tap = std::function<void(const float* samples, size_t frames)>;
+    void setTap(Tap tap) { tap_ = std::move(tap); }
+
+    // Frames mixed since the system started.
+    uint64_t mixedFrames() const { return mixedFrames_; }
+    size_t sourceCount() const { return sources_.size(); }
+
+private:
+    friend class AudioSource;
+    friend class AudioListener;
+    struct Device;
+
+    void add(AudioSource& source);
+    void remove(AudioSource& source);
+    void add(AudioListener& listener);
+    void remove(AudioListener& listener);
+    void mix(size_t frames, float seconds);
+
+    World* world_;
+    AudioSettings settings_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<WavWriter> recorder_;
+    std::string deviceKind_ = "none";
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioListener>> listeners_;
+    std::vector<float> buffer_;
+    double pendingFrames_ = 0;
+    uint64_t mixedFrames_ = 0;
+    Tap tap_;
+};
+
+}  // namespace engine
