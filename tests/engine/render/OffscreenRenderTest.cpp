@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Material.h"
+#include "tests/engine/render/RenderFixture.h"
+
+using namespace engine;
+using render_test::OffscreenScene;
+
+namespace {
+
+std::shared_ptr<Material> unlit(const Vec4& c) { return Material::create("Flat", Shader::Unlit, c); }
+
+::testing::AssertionResult near(const Vec4& actual, const Vec4& expected, float tolerance = 0.02f) {
+    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), Vec4(tolerance))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
+                                         << actual.a << ") is not near (" << expected.r << ", " << expected.g
+                                         << ", " << expected.b << ", " << expected.a << ")";
+}
+
+TEST_F(OffscreenScene, RedBoxInFrontOfTheCameraShowsRedAtTheCentre) {
+    camera({0, 0, -5});
+    box({0, 0, 0}, unlit({1, 0, 0, 1}));
+    const Image img = frame();
+    ASSERT_EQ(img.width, 64);
+    ASSERT_EQ(img.height, 48);
+    EXPECT_TRUE(near(at(img, 32, 24), Vec4(1, 0, 0, 1)));
+    EXPECT_TRUE(near(at(img, 1, 1), Vec4(0, 0, 1, 1)));  // background
+}
+
+TEST_F(OffscreenScene, LitBoxIsShadedByTheSun) {
+    camera({0, 0, -5});
+    box({0, 0, 0}, Material::create("Body", Shader::Lit, {1, 0, 0, 1}));
+    auto& sun = tw_.create("Sun");
+    sun.transform().setEulerAngles({0, 0, 0});  // shines along +Z, onto the face we see
+    sun.addComponent<Light>().setIntensity(1);
+    const Vec4 lit = at(frame(), 32, 24);
+    sun.getComponent<Light>()->setEnabled(false);
+    const Vec4 dark = at(frame(), 32, 24);
+    EXPECT_GT(lit.r, dark.r + 0.2f);
+    EXPECT_LT(lit.g, 0.3f);
+}
+
+// A top-down orthographic camera of half height 5 over a 64×48 frame: one world unit is
+// 4.8 pixels, world +X is screen right and world +Z is screen up.
+TEST_F(OffscreenScene, TopDownOrthographicCameraSeesTheBoxWhereExpected) {
+    auto& cam = camera({0, 10, 0}, {90, 0, 0});
+    cam.setOrthographic(true);
+    cam.setOrthographicSize(5);
+    box({3, 0, 2}, unlit({0, 1, 0, 1}));
+    const Image img = frame();
+    const int px = int(32 + 3 * 4.8f), py = int(24 + 2 * 4.8f);
+    EXPECT_TRUE(near(at(img, px, py), Vec4(0, 1, 0, 1)));
+    EXPECT_TRUE(near(at(img, 32, 24), Vec4(0, 0, 1, 1)));
+    // A negative size turns the picture by 180 degrees: the box shows on the other side.
+    cam.setOrthographicSize(-5);
+    const Image turned = frame();
+    EXPECT_TRUE(near(at(turned, 64 - px, 48 - py), Vec4(0, 1, 0, 1)));
+    EXPECT_TRUE(near(at(turned, px, py), Vec4(0, 0, 1, 1)));
+}
+
+TEST_F(OffscreenScene, MaterialInstanceChangesOneRendererOnly) {
+    camera({0, 0, -6});
+    auto shared = unlit({1, 1, 1, 1});
+    auto& left = box({-1.5f, 0, 0}, shared);
+    box({1.5f, 0, 0}, shared);
+    left.material()->setColor("_BaseColor", {1, 0, 0, 1});
+    const Image img = frame();
+    const Vec3 lp = tw_.scene().findWithTag("MainCamera")->getComponent<Camera>()->worldToScreenPoint({-1.5f, 0, -0.5f});
+    const Vec3 rp = tw_.scene().findWithTag("MainCamera")->getComponent<Camera>()->worldToScreenPoint({1.5f, 0, -0.5f});
+    EXPECT_TRUE(near(at(img, int(lp.x), int(lp.y)), Vec4(1, 0, 0, 1)));
+    EXPECT_TRUE(near(at(img, int(rp.x), int(rp.y)), Vec4(1, 1, 1, 1)));
+    EXPECT_EQ(shared->color(), Vec4(1));
+}
+
+TEST_F(OffscreenScene, RunTimeMeshWithPerVertexAlphaBlends) {
+    camera({0, 0, -5});
+    box({0, 0, 2}, unlit({1, 1, 1, 1}), Vec3(20, 20, 1));  // white wall behind
+    auto& go = tw_.create("Strip");
+    auto& r = go.addComponent<MeshRenderer>();
+    auto mesh = std::make_shared<Mesh>("strip");
+    // A quad facing the camera: left half alpha 0, right half alpha 1 (black), as skid marks are.
+    mesh->setVertices({{-2, -1, 0}, {-2, 1, 0}, {2, 1, 0}, {2, -1, 0}});
+    mesh->setTriangles({0, 1, 2, 0, 2, 3});
+    mesh->setColors({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}});
+    r.setMesh(mesh);
+    auto marks = Material::create("Marks", Shader::Transparent);
+    marks->setDoubleSided(true);
+    r.setSharedMaterial(marks);
+    auto& sun = tw_.create("Sun");
+    sun.addComponent<Light>();
+    const Image img = frame();
+    const Camera& cam = *tw_.scene().findWithTag("MainCamera")->getComponent<Camera>();
+    const Vec3 mid = cam.worldToScreenPoint({0, 0, 0});
+    const Vec3 leftEdge = cam.worldToScreenPoint({-1.9f, 0, 0});
+    const Vec3 rightEdge = cam.worldToScreenPoint({1.9f, 0, 0});
+    const float l = at(img, int(leftEdge.x), int(leftEdge.y)).r;
+    const float m = at(img, int(mid.x), int(mid.y)).r;
+    const float rr = at(img, int(rightEdge.x), int(rightEdge.y)).r;
+    EXPECT_GT(l, 0.85f);   // nearly clear: the wall shows through
+    EXPECT_NEAR(m, 0.5f, 0.12f);
+    EXPECT_LT(rr, 0.15f);  // nearly opaque black
+    // Rebuilt in place: all opaque now, the same mesh object.
+    mesh->setColors(std::vector<Vec4>(4, Vec4(0, 0, 0, 1)));
+    EXPECT_LT(at(frame(), int(leftEdge.x), int(leftEdge.y)).r, 0.15f);
+}
+
+}  // namespace
