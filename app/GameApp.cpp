@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/DefaultScene.h"
+#include "app/SdlInput.h"
 #include "engine/core/Log.h"
+#include "engine/render/QualitySettings.h"
 
 namespace {
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
@@ -19,6 +23,28 @@ GameApp::GameApp(const Options& options) : options_(options) {
     wo.seed = options_.seed;
     wo.dataDir = options_.dataDir.empty() ? engine::Prefs::defaultDataDir() : options_.dataDir;
     world_ = std::make_unique<engine::World>(wo);
+
+    // A window when there is a display to open it on; otherwise the game runs headless and
+    // draws offscreen only for the frame that a screenshot needs.
+    engine::RenderSettings rs;
+    const bool display = hasDisplay();
+    if (!options_.headless && display) {
+        rs.mode = engine::RenderMode::Window;
+    } else if (!options_.screenshotFile.empty()) {
+        rs.mode = engine::RenderMode::Offscreen;
+        rs.drawEveryFrame = false;
+    } else {
+        rs.mode = engine::RenderMode::None;
+    }
+    if (!options_.headless && !display) engine::Log::info("no display found: running headless");
+    render_ = &world_->addSystem<engine::RenderSystem>(*world_, rs);
+    world_->addReportField("render", [this] {
+        const engine::RenderMode m = render_->mode();
+        return nlohmann::json{
+            {"mode", m == engine::RenderMode::Window ? "window" : m == engine::RenderMode::Offscreen ? "offscreen" : "none"},
+            {"framesDrawn", render_->framesDrawn()},
+            {"drawCalls", render_->drawCalls()}};
+    });
     registerDefaultScene(*world_);
 }
 
@@ -42,26 +68,78 @@ int GameApp::run() {
                      names.c_str());
         return 2;
     }
-    return runHeadless();
+    return render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
 }
 
 int GameApp::runHeadless() {
     const auto start = std::chrono::steady_clock::now();
     const long frames = options_.frames.value_or(kHeadlessDefaultFrames);
-    for (long i = 0; i < frames && !world_->quitRequested(); ++i) world_->tick(kHeadlessFrameSeconds);
+    const bool screenshot = !options_.screenshotFile.empty();
+    for (long i = 0; i < frames && !world_->quitRequested(); ++i) {
+        if (screenshot && i == frames - 1) render_->requestCapture();
+        world_->tick(kHeadlessFrameSeconds);
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    writeOutputs(wall);
+    const bool ok = writeOutputs(wall);
+    printSummary(wall);
+    return ok ? 0 : 1;
+}
+
+int GameApp::runWindowed() {
+    SdlInput events(world_->input(), render_->nativeWindow());
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    const bool screenshot = !options_.screenshotFile.empty();
+    for (long i = 0; !options_.frames || i < *options_.frames; ++i) {
+        if (!events.pump() || world_->quitRequested()) break;
+        const auto now = std::chrono::steady_clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // The window may close at any frame: keep the newest one for the screenshot.
+        if (screenshot) render_->requestCapture();
+        world_->tick(dt);
+        const int fps = engine::QualitySettings::targetFrameRate();
+        if (engine::QualitySettings::vSyncCount() == 0 && fps > 0)
+            std::this_thread::sleep_until(now + std::chrono::duration<double>(1.0 / fps));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool ok = writeOutputs(wall);
+    printSummary(wall);
+    return ok ? 0 : 1;
+}
+
+void GameApp::printSummary(double wall) const {
     const auto& t = world_->time();
     std::printf("citydrive: scene '%s', %llu frames, %.2f s simulated in %.2f s, %zu objects\n",
                 world_->scene().name().c_str(), static_cast<unsigned long long>(t.frameCount()),
                 t.time(), wall, world_->scene().objectCount());
-    return 0;
 }
 
-void GameApp::writeOutputs(double wallSeconds) {
+bool GameApp::writeOutputs(double wallSeconds) {
+    bool ok = true;
+    if (!options_.screenshotFile.empty()) {
+        // A run that ended before its last planned frame (a scripted quit) draws one now.
+        if (!render_->capturedFrame()) render_->renderNow();
+        if (!render_->capturedFrame()) {
+            std::fprintf(stderr, "citydrive: cannot take a screenshot: no GL context could be made\n");
+            ok = false;
+        } else if (!render_->writeCapture(options_.screenshotFile)) {
+            std::fprintf(stderr, "citydrive: cannot write the screenshot to %s\n", options_.screenshotFile.c_str());
+            ok = false;
+        }
+    }
     if (!options_.reportFile.empty()) {
         std::ofstream out(options_.reportFile);
         out << world_->report(wallSeconds).dump(2) << "\n";
         if (!out) engine::Log::error("could not write the report to " + options_.reportFile);
     }
+    return ok;
+}
+
+bool GameApp::hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v != nullptr && *v != '\0') return true;
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include "app/Options.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
 
 // The game executable: builds the world with its services and scenes from the options,
 // runs frames until asked to stop, then writes what the options asked for.
@@ -11,13 +12,19 @@ class GameApp {
 public:
     explicit GameApp(const Options& options);
     ~GameApp();
-    // Exit code: 0 on a normal end, 2 for a bad scene name or input file.
+    // Exit code: 0 on a normal end, 1 when the screenshot could not be written, 2 for a bad
+    // scene name or input file.
     int run();
 
 private:
     int runHeadless();
-    void writeOutputs(double wallSeconds);
+    int runWindowed();
+    // False (after a message) when a screenshot was asked for and none could be written.
+    bool writeOutputs(double wallSeconds);
+    void printSummary(double wallSeconds) const;
+    static bool hasDisplay();
 
     Options options_;
     std::unique_ptr<engine::World> world_;
+    engine::RenderSystem* render_ = nullptr;
 };

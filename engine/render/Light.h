@@ -27,7 +27,7 @@ public:
     // Full cone angle of a spot light in degrees, kept within 1..179.
     float spotAngle() const { return spotAngle_; }
     void setSpotAngle(float degrees);
-    // Lights the scene's ambient term too (directional lights only).
+    // Scales the scene's ambient colour by this light's colour (directional lights only).
     float ambient() const { return ambient_; }
     void setAmbient(float a);
 
@@ -40,7 +40,7 @@ private:
     float intensity_ = 1;
     float range_ = 10;
     float spotAngle_ = 30;
-    float ambient_ = 0.35f;
+    float ambient_ = 1;
 };
 
 }  // namespace engine

@@ -92,7 +92,10 @@ Image RenderSystem::renderNow() {
     RenderRegistry::of(world_.scene()).updateVisibility(world_.time().frameCount());
     drawFrame();
     impl_->renderer->endFrame();
-    return impl_->renderer->readFrame();
+    captured_ = impl_->renderer->readFrame();
+    captureRequested_ = false;
+    drewThisFrame_ = false;
+    return *captured_;
 }
 
 Image RenderSystem::readTexture(const RenderTexture& texture) {

@@ -99,7 +99,8 @@ public:
     // Writes the last captured frame as PNG; false (and a log line) when there is none
     // or the file cannot be written.
     bool writeCapture(const std::string& pngPath) const;
-    // Draws the scene now and reads it back (tests): empty without GL.
+    // Draws the scene now and reads it back, keeping it as the captured frame: empty
+    // without GL.
     Image renderNow();
     // Reads a render texture's pixels back (rows top first); empty without GL or before
     // its camera drew.

@@ -4,10 +4,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 #include "tests/fixtures/TestWorld.h"
 
@@ -79,3 +84,31 @@ TEST(CommandLineTest, ScriptQuitEndsTheRun) {
 }
 
 }  // namespace
+
+TEST(CommandLineTest, HeadlessScreenshotIsAPictureOfTheScene) {
+    TempDir dir;
+    const auto shot = dir.path() / "shot.png";
+    const int code = runGame("--headless --frames 60 --screenshot '" + shot.string() + "'", dir);
+    if (code == 1 && slurp(dir.path() / "out.txt").find("no GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL on this machine";
+    ASSERT_EQ(code, 0) << slurp(dir.path() / "out.txt");
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // Sky, ground, road and shapes: far more than one flat colour.
+    std::set<uint32_t> colours;
+    for (int i = 0; i < w * h; i += 97) colours.insert(uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]);
+    stbi_image_free(px);
+    EXPECT_GT(colours.size(), 50u);
+}
+
+TEST(CommandLineTest, ScreenshotIntoAMissingFolderFailsWithAMessage) {
+    TempDir dir;
+    const int code = runGame("--headless --frames 2 --screenshot '" + (dir.path() / "no/such/dir/s.png").string() + "'", dir);
+    const std::string out = slurp(dir.path() / "out.txt");
+    if (out.find("no GL context") != std::string::npos) GTEST_SKIP() << "no offscreen GL on this machine";
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("cannot write the screenshot"), std::string::npos) << out;
+}
