@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/animation/HumanoidClips.h"
+#include "engine/animation/TwoBoneIK.h"
+#include "tests/engine/animation/AnimationFixture.h"
+
+using namespace engine;
+using animation_test::AnimationFixture;
+
+namespace {
+
+// Pins one goal to a target object in the inverse-kinematics pass.
+class GoalToTarget : public Component {
+public:
+    AvatarIKGoal goal = AvatarIKGoal::RightHand;
+    Ref<Transform> target;
+    float positionWeight = 1;
+    float rotationWeight = 0;
+    int calls = 0;
+    void onAnimatorIK(int layer) override {
+        ++calls;
+        EXPECT_EQ(layer, 0);
+        Animator& a = *gameObject().getComponent<Animator>();
+        a.setIKPositionWeight(goal, positionWeight);
+        a.setIKRotationWeight(goal, rotationWeight);
+        a.setIKPosition(goal, target->position());
+        a.setIKRotation(goal, target->rotation());
+    }
+};
+
+// Moves its object round a circle every frame, before the animation phase.
+class Orbit : public Component {
+public:
+    Vec3 centre{0};
+    float radius = 0.2f;
+    float angle = 0;
+    void update() override {
+        angle += 3 * time().deltaTime();
+        transform().setPosition(centre + Vec3(std::cos(angle), std::sin(angle), 0) * radius);
+    }
+};
+
+float armLength() {
+    const content::HumanoidProportions p;
+    return p.upperArmLength + p.lowerArmLength;
+}
+
+class InverseKinematicsTest : public ::testing::Test, protected AnimationFixture {
+protected:
+    Animator& rig(float yaw = 0) {
+        Animator& a = character(restController(), Vec3(2, 0, -1), yaw);
+        tw.step();  // rest pose in place
+        return a;
+    }
+    GoalToTarget& pin(Animator& a, AvatarIKGoal goal, const Vec3& at, const Quat& rotation = math::identity()) {
+        GameObject& t = tw.create("Target");
+        t.transform().setPositionAndRotation(at, rotation);
+        auto& g = a.gameObject().addComponent<GoalToTarget>();
+        g.goal = goal;
+        g.target = &t.transform();
+        return g;
+    }
+    Vec3 bone(Animator& a, HumanBone b) { return a.boneTransform(b)->position(); }
+};
+
+TEST_F(InverseKinematicsTest, HandGoalWithinReachIsMetToACentimetre) {
+    const Vec3 offsets[] = {
+        {0.3f, -0.2f, 0.3f},   // forward and out
+        {0.0f, 0.0f, 0.45f},   // straight ahead at shoulder height
+        {0.2f, 0.3f, 0.2f},    // raised
+        {-0.3f, -0.1f, 0.2f},  // across the body
+        {0.0f, -0.53f, 0.0f},  // nearly straight down, the rest direction
+        {0.05f, -0.1f, 0.05f}, // folded close to the shoulder
+        {0.0f, 0.0f, -0.4f},   // behind
+    };
+    for (const Vec3& offset : offsets) {
+        AnimationFixture f;
+        Animator& a = f.character(restController(), Vec3(2, 0, -1));
+        f.tw.step();
+        const Vec3 target = a.boneTransform(HumanBone::RightUpperArm)->position() + offset;
+        GameObject& t = f.tw.create("Target");
+        t.transform().setPosition(target);
+        auto& g = a.gameObject().addComponent<GoalToTarget>();
+        g.target = &t.transform();
+        f.tw.step();
+        const Vec3 hand = a.boneTransform(HumanBone::RightHand)->position();
+        EXPECT_LT(glm::length(hand - target), 0.01f) << "offset " << offset.x << "," << offset.y << "," << offset.z;
+        // Bone lengths are kept.
+        const Vec3 elbow = a.boneTransform(HumanBone::RightLowerArm)->position();
+        const Vec3 shoulder = a.boneTransform(HumanBone::RightUpperArm)->position();
+        EXPECT_NEAR(glm::length(elbow - shoulder), content::HumanoidProportions{}.upperArmLength, 1e-4f);
+        EXPECT_NEAR(glm::length(hand - elbow), content::HumanoidProportions{}.lowerArmLength, 1e-4f);
+    }
+}
+
+TEST_F(InverseKinematicsTest, OutOfReachTheArmPointsAtTheGoal) {
+    const Vec3 offsets[] = {{0, 0, 2}, {1, 1, 0}, {-3, -0.5f, 1}, {0, -0.6f, 0}};
+    for (const Vec3& offset : offsets) {
+        AnimationFixture f;
+        Animator& a = f.character(restController());
+        f.tw.step();
+        const Vec3 shoulder = a.boneTransform(HumanBone::RightUpperArm)->position();
+        GameObject& t = f.tw.create("Target");
+        t.transform().setPosition(shoulder + offset);
+        a.gameObject().addComponent<GoalToTarget>().target = &t.transform();
+        f.tw.step();
+        const Vec3 elbow = a.boneTransform(HumanBone::RightLowerArm)->position();
+        const Vec3 hand = a.boneTransform(HumanBone::RightHand)->position();
+        EXPECT_LT(math::angle(hand - shoulder, offset), 0.5f);
+        EXPECT_LT(math::angle(elbow - shoulder, offset), 0.5f) << "the arm is straight";
+        EXPECT_NEAR(glm::length(hand - shoulder), armLength(), 1e-3f);
+    }
+}
+
+TEST_F(InverseKinematicsTest, WeightZeroLeavesTheAnimatedPoseAlone) {
+    auto walking = std::make_shared<AnimatorController>("walk");
+    walking->addState("Walk", content::HumanoidClips::get().walk);
+    Animator& plain = character(walking, Vec3(0), 0, "Plain");
+    Animator& pinned = character(walking, Vec3(0), 0, "Pinned");
+    pinned.setApplyRootMotion(false);
+    plain.setApplyRootMotion(false);
+    GameObject& t = tw.create("Target");
+    t.transform().setPosition(Vec3(0.3f, 1.2f, 0.4f));
+    for (AvatarIKGoal goal : {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot,
+                              AvatarIKGoal::RightFoot}) {
+        auto& g = pinned.gameObject().addComponent<GoalToTarget>();
+        g.goal = goal;
+        g.target = &t.transform();
+        g.positionWeight = 0;
+        g.rotationWeight = 0;
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+        tw.step();
+        for (size_t b = 0; b < kHumanBoneCount; ++b) {
+            const Vec3 p = plain.boneTransform(HumanBone(b))->position();
+            const Vec3 q = pinned.boneTransform(HumanBone(b))->position();
+            ASSERT_LT(glm::length(p - q), 1e-5f) << humanBoneName(HumanBone(b)) << " frame " << frame;
+            ASSERT_LT(math::angle(plain.boneTransform(HumanBone(b))->rotation(),
+                                  pinned.boneTransform(HumanBone(b))->rotation()),
+                      0.01f);
+        }
+    }
+}
+
+TEST_F(InverseKinematicsTest, GoalsFollowAMovingTargetInTheSameFrame) {
+    auto walking = std::make_shared<AnimatorController>("walk");
+    walking->addState("Walk", content::HumanoidClips::get().walk);
+    Animator& a = character(walking);
+    a.setApplyRootMotion(false);
+    tw.step();
+    GameObject& t = tw.create("Target");
+    auto& orbit = t.addComponent<Orbit>();
+    orbit.centre = a.boneTransform(HumanBone::LeftUpperArm)->position() + Vec3(0, -0.1f, 0.25f);
+    auto& g = a.gameObject().addComponent<GoalToTarget>();
+    g.goal = AvatarIKGoal::LeftHand;
+    g.target = &t.transform();
+    for (int frame = 0; frame < 60; ++frame) {
+        tw.step();
+        const Vec3 hand = a.boneTransform(HumanBone::LeftHand)->position();
+        ASSERT_LT(glm::length(hand - t.transform().position()), 0.01f) << "frame " << frame;
+    }
+}
+
+TEST_F(InverseKinematicsTest, RotationWeightTurnsTheHandToTheGoal) {
+    Animator& a = rig();
+    const Quat goal = math::euler(30, 60, -20);
+    const Vec3 at = bone(a, HumanBone::RightUpperArm) + Vec3(0.1f, -0.2f, 0.3f);
+    GoalToTarget& g = pin(a, AvatarIKGoal::RightHand, at, goal);
+    g.rotationWeight = 1;
+    tw.step();
+    EXPECT_LT(math::angle(a.boneTransform(HumanBone::RightHand)->rotation(), goal), 0.5f);
+    g.rotationWeight = 0.5f;
+    tw.step();
+    const Quat half = a.boneTransform(HumanBone::RightHand)->rotation();
+    EXPECT_GT(math::angle(half, goal), 1.0f);
+}
+
+TEST_F(InverseKinematicsTest, KneesBendForwardAndElbowsBackWhateverTheFacing) {
+    for (float yaw : {0.0f, 90.0f, 200.0f}) {
+        AnimationFixture f;
+        Animator& a = f.character(restController(), Vec3(1, 0, 1), yaw);
+        f.tw.step();
+        const Vec3 forward = a.transform().forward();
+        // Raise the foot and bring the hand up close to the chest: both limbs must fold.
+        GameObject& foot = f.tw.create("FootTarget");
+        foot.transform().setPosition(a.boneTransform(HumanBone::LeftFoot)->position() + Vec3(0, 0.35f, 0));
+        GameObject& hand = f.tw.create("HandTarget");
+        hand.transform().setPosition(a.boneTransform(HumanBone::LeftUpperArm)->position() + Vec3(0, -0.25f, 0));
+        auto& gf = a.gameObject().addComponent<GoalToTarget>();
+        gf.goal = AvatarIKGoal::LeftFoot;
+        gf.target = &foot.transform();
+        auto& gh = a.gameObject().addComponent<GoalToTarget>();
+        gh.goal = AvatarIKGoal::LeftHand;
+        gh.target = &hand.transform();
+        f.tw.step();
+        const Vec3 hip = a.boneTransform(HumanBone::LeftUpperLeg)->position();
+        const Vec3 knee = a.boneTransform(HumanBone::LeftLowerLeg)->position();
+        const Vec3 shoulder = a.boneTransform(HumanBone::LeftUpperArm)->position();
+        const Vec3 elbow = a.boneTransform(HumanBone::LeftLowerArm)->position();
+        EXPECT_GT(glm::dot(knee - hip, forward), 0.2f) << "yaw " << yaw;
+        EXPECT_LT(glm::dot(elbow - shoulder, forward), -0.1f) << "yaw " << yaw;
+        EXPECT_LT(glm::length(a.boneTransform(HumanBone::LeftFoot)->position() - foot.transform().position()), 0.01f);
+    }
+}
+
+// Places the body and keeps both feet where they stood, as a free-standing test rig does.
+class BodyAndFeet : public Component {
+public:
+    Vec3 body{0};
+    Vec3 leftFoot{0}, rightFoot{0};
+    void onAnimatorIK(int) override {
+        Animator& a = *gameObject().getComponent<Animator>();
+        a.setBodyPosition(body);
+        for (auto [goal, at] : {std::pair{AvatarIKGoal::LeftFoot, leftFoot}, std::pair{AvatarIKGoal::RightFoot, rightFoot}}) {
+            a.setIKPositionWeight(goal, 1);
+            a.setIKPosition(goal, at);
+        }
+    }
+};
+
+TEST_F(InverseKinematicsTest, BodyPositionMovesTheHipsAndTheFeetStayPinned) {
+    Animator& a = rig();
+    auto& c = a.gameObject().addComponent<BodyAndFeet>();
+    c.leftFoot = bone(a, HumanBone::LeftFoot);
+    c.rightFoot = bone(a, HumanBone::RightFoot);
+    c.body = bone(a, HumanBone::Hips) + Vec3(0, -0.2f, 0.05f);
+    tw.step();
+    EXPECT_LT(glm::length(bone(a, HumanBone::Hips) - c.body), 1e-4f);
+    EXPECT_LT(glm::length(bone(a, HumanBone::LeftFoot) - c.leftFoot), 0.01f);
+    EXPECT_LT(glm::length(bone(a, HumanBone::RightFoot) - c.rightFoot), 0.01f);
+}
+
+TEST_F(InverseKinematicsTest, NoPassWhenTheControllerHasItOffOrTheAnimatorIsDisabled) {
+    auto off = restController();
+    off->setIKPass(false);
+    Animator& a = character(off);
+    tw.step();
+    const Vec3 rest = bone(a, HumanBone::RightHand);
+    GoalToTarget& g = pin(a, AvatarIKGoal::RightHand, bone(a, HumanBone::RightUpperArm) + Vec3(0, 0, 0.4f));
+    tw.step(3);
+    EXPECT_EQ(g.calls, 0);
+    EXPECT_LT(glm::length(bone(a, HumanBone::RightHand) - rest), 1e-5f);
+
+    Animator& b = rig();
+    GoalToTarget& h = pin(b, AvatarIKGoal::RightHand, bone(b, HumanBone::RightUpperArm) + Vec3(0, 0, 0.4f));
+    b.setEnabled(false);
+    tw.step(3);
+    EXPECT_EQ(h.calls, 0);
+}
+
+TEST(TwoBoneIKTest, BadGoalsAndDegenerateLimbsChangeNothing) {
+    testing_support::TestWorld tw;
+    GameObject& upper = tw.create("Upper");
+    GameObject& lower = tw.create("Lower", &upper.transform());
+    GameObject& end = tw.create("End", &lower.transform());
+    lower.transform().setLocalPosition(Vec3(0, -0.3f, 0));
+    end.transform().setLocalPosition(Vec3(0, -0.3f, 0));
+    const float nan = std::nanf("");
+    TwoBoneIK::Goal bad;
+    bad.position = Vec3(nan, 0, 0);
+    TwoBoneIK::solve(upper.transform(), lower.transform(), end.transform(), bad);
+    EXPECT_TRUE(math::isFinite(end.transform().position()));
+    EXPECT_NEAR(end.transform().position().y, -0.6f, 1e-6f);
+
+    // A goal at the shoulder itself: the limb folds as far as it can and stays finite.
+    TwoBoneIK::Goal atRoot;
+    atRoot.position = Vec3(0);
+    TwoBoneIK::solve(upper.transform(), lower.transform(), end.transform(), atRoot);
+    EXPECT_TRUE(math::isFinite(end.transform().position()));
+    EXPECT_TRUE(math::isFinite(lower.transform().rotation()));
+
+    end.transform().setLocalPosition(Vec3(0));  // zero-length lower bone
+    const Quat before = upper.transform().rotation();
+    TwoBoneIK::Goal g;
+    g.position = Vec3(0.3f, 0, 0);
+    TwoBoneIK::solve(upper.transform(), lower.transform(), end.transform(), g);
+    EXPECT_LT(math::angle(upper.transform().rotation(), before), 1e-4f);
+}
+
+}  // namespace
