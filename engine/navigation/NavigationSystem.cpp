@@ -588,7 +588,12 @@ void NavigationSystem::animate(float deltaTime) {
             const float ext[3] = {r, std::max(r, mesh_.settings().agentHeight), r};
             float end[3];
             const dtPolyRef endRef = mesh_.impl().nearestPoly(target, ext, s.filters[size_t(a.filter)], end);
-            const dtPolyRef startRef = ag->corridor.getFirstPoly();
+            // After a carve the crowd's own polygon may be stale until its next step.
+            dtPolyRef startRef = ag->corridor.getFirstPoly();
+            float start[3];
+            dtVcopy(start, ag->npos);
+            if (!s.query->isValidPolyRef(startRef, &s.filters[size_t(a.filter)]))
+                startRef = mesh_.impl().nearestPoly(ag->npos, ext, s.filters[size_t(a.filter)], start);
             if (endRef == 0 || startRef == 0) {
                 a.wantPath = false;
                 agent.pathPending_ = false;
@@ -596,10 +601,10 @@ void NavigationSystem::animate(float deltaTime) {
                 agent.pathStatus_ = NavMeshPathStatus::Invalid;
                 a.corridor.reset();
             } else {
-                a.request = s.pathQueue->request(startRef, endRef, ag->npos, end, &s.filters[size_t(a.filter)]);
+                a.request = s.pathQueue->request(startRef, endRef, start, end, &s.filters[size_t(a.filter)]);
                 if (a.request != DT_PATHQ_INVALID) {
                     a.wantPath = false;
-                    dtVcopy(a.requestStart, ag->npos);
+                    dtVcopy(a.requestStart, start);
                 }
             }
         }
