@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "tests/fixtures/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr float kFrame = 1.0f / 60.0f;  // 800 frames of sound
+
+std::shared_ptr<const AudioClip> sine(float hz, float seconds, float amplitude = 1, int rate = kRate) {
+    std::vector<float> s(size_t(seconds * float(rate)));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = amplitude * std::sin(2 * math::kPi * hz * float(i) / float(rate));
+    return AudioClip::make("sine", rate, 1, std::move(s));
+}
+
+// The headless scene with a mixer that keeps everything it mixes.
+class AudioTest : public ::testing::Test {
+protected:
+    AudioTest() {
+        AudioSettings settings;
+        settings.sampleRate = kRate;
+        settings.openDevice = false;
+        audio = &tw.world().addSystem<AudioSystem>(tw.world(), settings);
+        audio->setTap([this](const float* s, size_t frames) { mixed.insert(mixed.end(), s, s + 2 * frames); });
+    }
+    AudioSource& source(std::shared_ptr<const AudioClip> clip, const Vec3& at = Vec3(0)) {
+        GameObject& o = tw.create("Source");
+        o.transform().setPosition(at);
+        auto& s = o.addComponent<AudioSource>();
+        s.setClip(std::move(clip));
+        return s;
+    }
+    AudioListener& listener(const Vec3& at = Vec3(0), float yaw = 0) {
+        GameObject& o = tw.create("Camera");
+        o.transform().setPositionAndRotation(at, math::euler(0, yaw, 0));
+        return o.addComponent<AudioListener>();
+    }
+    // RMS of one channel over the mixed frames [from, to).
+    double rms(size_t channel, size_t from = 0, size_t to = SIZE_MAX) const {
+        to = std::min(to, mixed.size() / 2);
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(mixed[2 * i + channel]) * mixed[2 * i + channel];
+        return to > from ? std::sqrt(sum / double(to - from)) : 0;
+    }
+    // Upward zero crossings of the left channel per second, over the mixed frames [from, to).
+    double frequency(size_t from, size_t to) const {
+        int crossings = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            if (mixed[2 * (i - 1)] < 0 && mixed[2 * i] >= 0) ++crossings;
+        return crossings / (double(to - from) / kRate);
+    }
+
+    testing_support::TestWorld tw;
+    AudioSystem* audio = nullptr;
+    std::vector<float> mixed;
+};
+
+TEST(AudioRolloffTest, AttenuationPerRolloffModeFollowsItsCurve) {
+    testing_support::TestWorld tw;
+    auto& s = tw.create().addComponent<AudioSource>();
+    s.setMinDistance(2);
+    s.setMaxDistance(50);
+    struct Case {
+        AudioRolloffMode mode;
+        float distance;
+        float gain;
+    };
+    const Case cases[] = {
+        {AudioRolloffMode::Logarithmic, 0, 1},     {AudioRolloffMode::Logarithmic, 2, 1},
+        {AudioRolloffMode::Logarithmic, 4, 0.5f},  {AudioRolloffMode::Logarithmic, 20, 0.1f},
+        {AudioRolloffMode::Logarithmic, 50, 0.04f}, {AudioRolloffMode::Logarithmic, 500, 0.04f},  // held
+        {AudioRolloffMode::Linear, 1, 1},          {AudioRolloffMode::Linear, 26, 0.5f},
+        {AudioRolloffMode::Linear, 50, 0},         {AudioRolloffMode::Linear, 80, 0},
+        {AudioRolloffMode::Custom, 0, 1},          {AudioRolloffMode::Custom, 25, 0.5f},  // default: 1 - d/max
+        {AudioRolloffMode::Custom, 60, 0},
+    };
+    for (const Case& c : cases) {
+        s.setRolloffMode(c.mode);
+        EXPECT_NEAR(s.attenuation(c.distance), c.gain, 1e-5f) << int(c.mode) << " at " << c.distance;
+    }
+    s.setRolloffMode(AudioRolloffMode::Custom);
+    s.setCustomRolloffCurve({{1, 0}, {0, 1}, {0.2f, 0.2f}, {0.5f, 5}});  // unsorted, a gain above 1
+    const float curve[][2] = {{0, 1}, {5, 0.6f}, {10, 0.2f}, {17.5f, 0.6f}, {25, 1}, {37.5f, 0.5f}, {100, 0}};
+    for (const auto& [d, g] : curve) EXPECT_NEAR(s.attenuation(d), g, 1e-5f) << "custom at " << d;
+    EXPECT_EQ(s.attenuation(std::nanf("")), 1.0f);
+}
+
+TEST_F(AudioTest, TheMixOfAKnownSineHasTheExpectedRms) {
+    AudioSource& s = source(sine(440, 2, 0.8f));
+    s.setVolume(0.5f);
+    s.play();
+    tw.step(60, kFrame);
+    ASSERT_EQ(mixed.size(), size_t(2 * kRate));
+    // A sine of amplitude A has RMS A / sqrt 2; volume 0.5 halves it, on both channels.
+    EXPECT_NEAR(rms(0), 0.8 * 0.5 / std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(rms(1), 0.8 * 0.5 / std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(frequency(0, kRate), 440, 2);
+}
+
+TEST_F(AudioTest, ALoopingSourceKeepsPlayingAndAOneShotStops) {
+    AudioSource& looping = source(sine(200, 0.25f));
+    looping.setLoop(true);
+    looping.play();
+    AudioSource& once = source(sine(300, 0.25f));
+    once.play();
+    AudioSource& shots = source(nullptr);
+    shots.playOneShot(sine(500, 0.1f), 0.5f);
+    shots.playOneShot(sine(600, 0.3f));
+    EXPECT_TRUE(shots.isPlaying());
+    tw.step(12, kFrame);  // 0.2 s
+    EXPECT_TRUE(once.isPlaying());
+    EXPECT_TRUE(shots.isPlaying());
+    tw.step(6, kFrame);  // 0.3 s
+    EXPECT_FALSE(once.isPlaying());
+    EXPECT_EQ(once.time(), 0.0f);
+    EXPECT_FALSE(shots.isPlaying());
+    tw.step(60, kFrame);
+    EXPECT_TRUE(looping.isPlaying());
+    EXPECT_NEAR(looping.time(), std::fmod(78 * kFrame, 0.25f), 1e-3f);
+    // Only the loop is heard at the end: its sine alone, RMS 1 / sqrt 2.
+    EXPECT_NEAR(rms(0, mixed.size() / 2 - kRate / 2), 1 / std::sqrt(2.0), 1e-2);
+    looping.stop();
+    EXPECT_FALSE(looping.isPlaying());
+}
+
+TEST_F(AudioTest, PitchTwoPlaysTwiceAsFast) {
+    AudioSource& s = source(sine(300, 1));
+    s.setPitch(2);
+    s.play();
+    tw.step(27, kFrame);  // 0.45 s
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 0.9f, 1e-3f);
+    tw.step(6, kFrame);  // 0.55 s
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_NEAR(frequency(0, kRate * 4 / 10), 600, 3);
+}
+
+TEST_F(AudioTest, SourceRulesAtTheEdges) {
+    auto clip = sine(250, 1);
+    AudioSource& s = source(clip);
+    s.play();
+    tw.step(30, kFrame);
+    s.setClip(clip);  // the same clip: no restart
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 0.5f, 1e-3f);
+    s.setClip(sine(250, 1));  // another clip stops the old one
+    EXPECT_FALSE(s.isPlaying());
+
+    AudioSource& silent = source(nullptr);
+    silent.play();  // no clip: harmless
+    EXPECT_FALSE(silent.isPlaying());
+    silent.playOneShot(nullptr);
+    silent.setVolume(7);
+    EXPECT_EQ(silent.volume(), 1.0f);
+    silent.setVolume(-1);
+    EXPECT_EQ(silent.volume(), 0.0f);
+    silent.setPitch(std::nanf(""));
+    EXPECT_EQ(silent.pitch(), 1.0f);
+    silent.setSpatialBlend(3);
+    EXPECT_EQ(silent.spatialBlend(), 1.0f);
+    silent.setDopplerLevel(9);
+    EXPECT_EQ(silent.dopplerLevel(), 5.0f);
+    tw.step(2, kFrame);
+    for (float v : mixed) ASSERT_TRUE(std::isfinite(v));
+
+    // Muted: silent, yet the play position moves on.
+    mixed.clear();
+    AudioSource& muted = source(clip);
+    muted.setMute(true);
+    muted.play();
+    tw.step(15, kFrame);
+    EXPECT_NEAR(muted.time(), 0.25f, 1e-3f);
+    EXPECT_EQ(rms(0), 0.0);
+    // Disabling a source stops it.
+    muted.setEnabled(false);
+    EXPECT_FALSE(muted.isPlaying());
+}
+
+TEST_F(AudioTest, ASourceAddedAtRunTimeIsHeard) {
+    tw.step(10, kFrame);
+    EXPECT_EQ(audio->sourceCount(), 0u);
+    GameObject& late = tw.create("Late");
+    auto& s = late.addComponent<AudioSource>();
+    s.setClip(sine(440, 1));
+    s.play();
+    mixed.clear();
+    tw.step(30, kFrame);
+    EXPECT_NEAR(rms(0), 1 / std::sqrt(2.0), 1e-2);
+    tw.scene().destroy(late);
+    tw.step(2, kFrame);
+    EXPECT_EQ(audio->sourceCount(), 0u);
+}
+
+TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
+    listener(Vec3(0), 90);  // facing +X: its right is -Z
+    AudioSource& right = source(sine(500, 2), Vec3(0, 0, -4));
+    right.setSpatialBlend(1);
+    right.setRolloffMode(AudioRolloffMode::Linear);
+    right.setMinDistance(1);
+    right.setMaxDistance(7);
+    right.play();
+    tw.step(30, kFrame);
+    // Half the linear fade (4 m of 1..7), all of it in the right channel.
+    EXPECT_NEAR(rms(1, kRate / 10), 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_LT(rms(0, kRate / 10), 1e-4);
+
+    // Coming straight at the listener at 40 m/s raises the pitch (Doppler), going away lowers it.
+    right.stop();
+    mixed.clear();
+    GameObject& car = tw.create("Car");
+    auto& horn = car.addComponent<AudioSource>();
+    horn.setClip(sine(500, 5));
+    horn.setSpatialBlend(1);
+    horn.setRolloffMode(AudioRolloffMode::Linear);
+    horn.setMaxDistance(1000);
+    horn.setDopplerLevel(1);
+    struct Leg { float fromX, velocity; double expected; };
+    for (const Leg& leg : {Leg{100, -40, 500 * 343.0 / (343 - 40)}, Leg{3, 40, 500 * 343.0 / (343 + 40)}}) {
+        car.transform().setPosition(Vec3(leg.fromX, 0, 0));
+        horn.play();
+        mixed.clear();
+        for (int i = 0; i < 45; ++i) {
+            car.transform().setPosition(car.transform().position() + Vec3(leg.velocity * kFrame, 0, 0));
+            tw.step(1, kFrame);
+        }
+        EXPECT_NEAR(frequency(mixed.size() / 4, mixed.size() / 2), leg.expected, 6) << "velocity " << leg.velocity;
+    }
+}
+
+TEST_F(AudioTest, TheRecordingIsAWavOfEveryMixedFrame) {
+    testing_support::TempDir dir;
+    const auto path = (dir.path() / "run.wav").string();
+    ASSERT_TRUE(audio->startRecording(path));
+    AudioSource& s = source(sine(440, 1, 0.5f));
+    s.play();
+    tw.step(30, kFrame);
+    audio->stopRecording();
+    EXPECT_FALSE(audio->isRecording());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 4u * kRate / 2);
+    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &bytes[at], 4); return v; };
+    auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, &bytes[at], 2); return v; };
+    EXPECT_EQ(std::string(&bytes[0], 4), "RIFF");
+    EXPECT_EQ(u32(4), bytes.size() - 8);
+    EXPECT_EQ(std::string(&bytes[8], 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1);   // PCM
+    EXPECT_EQ(u16(22), 2);   // stereo
+    EXPECT_EQ(u32(24), uint32_t(kRate));
+    EXPECT_EQ(u16(34), 16);  // bits
+    EXPECT_EQ(u32(40), 4u * kRate / 2);
+    // The samples are those of the mix.
+    int16_t first[8];
+    std::memcpy(first, &bytes[44 + 400], sizeof first);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(first[i] / 32767.0f, mixed[200 + size_t(i)], 1.0f / 32767.0f);
+
+    LogCapture log;
+    EXPECT_FALSE(audio->startRecording((dir.path() / "missing" / "x.wav").string()));
+    EXPECT_TRUE(log.contains("cannot write the recording"));
+}
+
+TEST(AudioDeviceTest, PlayPositionsAdvanceOnTheSilentDeviceAndWithNone) {
+    for (bool openDevice : {true, false}) {
+        testing_support::TestWorld tw;
+        AudioSettings settings;
+        settings.openDevice = openDevice;
+        auto& audio = tw.world().addSystem<AudioSystem>(tw.world(), settings);
+        if (openDevice)
+            EXPECT_NE(audio.deviceKind(), "none") << "tests run with SDL's dummy driver";
+        else
+            EXPECT_EQ(audio.deviceKind(), "none");
+        auto& s = tw.create().addComponent<AudioSource>();
+        s.setClip(sine(440, 2));
+        s.play();
+        tw.step(60, kFrame);
+        EXPECT_NEAR(s.time(), 1.0f, 1e-3f);
+        EXPECT_EQ(audio.mixedFrames(), uint64_t(settings.sampleRate));
+    }
+}
+
+TEST(AudioDeterminismTest, TheSameRunMixesTheSameSound) {
+    auto run = [] {
+        testing_support::TestWorld tw;
+        AudioSettings settings;
+        settings.openDevice = false;
+        auto& audio = tw.world().addSystem<AudioSystem>(tw.world(), settings);
+        std::vector<float> out;
+        audio.setTap([&](const float* s, size_t n) { out.insert(out.end(), s, s + 2 * n); });
+        tw.create("Ears").addComponent<AudioListener>();
+        GameObject& o = tw.create();
+        auto& s = o.addComponent<AudioSource>();
+        s.setClip(sine(330, 3));
+        s.setSpatialBlend(1);
+        s.play();
+        // Uneven frame times, as a real run has.
+        for (int i = 0; i < 40; ++i) {
+            o.transform().setPosition(Vec3(std::sin(float(i) * 0.3f) * 5, 0, 3));
+            tw.step(1, i % 3 == 0 ? 0.021f : 0.013f);
+        }
+        return out;
+    };
+    const auto a = run();
+    EXPECT_EQ(a, run());
+    EXPECT_GT(a.size(), 0u);
+}
+
+}  // namespace
