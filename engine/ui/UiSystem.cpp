@@ -1,0 +1,345 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CpuCanvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/GuiLayer.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+namespace {
+bool hasDragListener(const GameObject& object) {
+    for (const Component* c : object.components())
+        if (c->isActiveAndEnabled() &&
+            (hasHook(c->hookMask(), Hook::ScreenDrag) || hasHook(c->hookMask(), Hook::ScreenDragEnd)))
+            return true;
+    return false;
+}
+}  // namespace
+
+UiSystem::UiSystem(World& world, UiSettings settings)
+    : world_(world),
+      settings_(settings),
+      atlas_(std::make_unique<GlyphAtlas>()),
+      gui_(std::make_unique<GuiLayer>()),
+      alive_(std::make_shared<UiSystem*>(this)) {
+    if (auto* render = world_.system<RenderSystem>()) {
+        std::weak_ptr<UiSystem*> self = alive_;
+        render->addOverlay([self](OverlayCanvas& canvas) {
+            if (auto s = self.lock()) (*s)->drawTo(canvas);
+        });
+    }
+}
+
+UiSystem::~UiSystem() {
+    // Widgets still shown must not call back into a system that is gone.
+    for (Widget* w : widgets_) {
+        w->ui_ = nullptr;
+        w->registered_ = false;
+    }
+}
+
+float UiSystem::scale() const {
+    const Vec2 screen = screenSize();
+    const Vec2 ref = glm::max(settings_.referenceSize, Vec2(1));
+    const float m = std::clamp(std::isfinite(settings_.matchWidthOrHeight) ? settings_.matchWidthOrHeight : 0.5f, 0.0f, 1.0f);
+    return std::exp(std::log(screen.x / ref.x) * (1 - m) + std::log(screen.y / ref.y) * m);
+}
+
+Vec2 UiSystem::screenSize() const {
+    return Vec2(float(world_.input().screenWidth()), float(world_.input().screenHeight()));
+}
+
+const Font* UiSystem::font() const { return Font::defaultFont().get(); }
+
+void UiSystem::add(Widget& w) {
+    if (w.registered_) return;
+    w.registered_ = true;
+    w.serial_ = nextSerial_++;
+    widgets_.push_back(&w);
+}
+
+void UiSystem::remove(Widget& w) {
+    if (!w.registered_) return;
+    w.registered_ = false;
+    std::erase(widgets_, &w);
+    std::erase(order_, &w);
+    // A hidden widget lets go of its pointers.
+    std::vector<int> lost;
+    for (const Route& r : routes_)
+        if (r.widget == &w) lost.push_back(r.pointerId);
+    std::erase_if(routes_, [&](const Route& r) { return r.widget == &w; });
+    for (int id : lost) {
+        world_.input().capturePointer(id, false);
+        w.pointerLost(id);
+    }
+}
+
+void UiSystem::layout() {
+    order_.clear();
+    std::vector<Widget*> roots;
+    for (Widget* w : widgets_) {
+        bool nested = false;
+        for (const Transform* t = w->transform().parent(); t != nullptr && !nested; t = t->parent())
+            for (Widget* above : t->gameObject().getComponents<Widget>())
+                if (above->registered_) nested = true;
+        if (!nested) roots.push_back(w);
+    }
+    std::sort(roots.begin(), roots.end(), [](const Widget* a, const Widget* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial_ < b->serial_;
+    });
+    const Vec2 screen = screenSize();
+    GameObject* last = nullptr;
+    for (Widget* root : roots) {
+        // Several root widgets may share one object.
+        if (&root->gameObject() == last) continue;
+        last = &root->gameObject();
+        visit(root->gameObject(), Vec4(0, 0, screen.x, screen.y), true);
+    }
+}
+
+void UiSystem::visit(GameObject& object, const Vec4& parentRect, bool isRoot) {
+    if (!object.activeInHierarchy()) return;
+    Vec4 rect = parentRect;
+    const float s = scale();
+    bool first = true;
+    for (Widget* w : object.getComponents<Widget>()) {
+        if (!w->registered_) continue;
+        if (isRoot && std::find(order_.begin(), order_.end(), w) != order_.end()) continue;
+        const Vec2 p0(parentRect.x, parentRect.y), size(parentRect.z, parentRect.w);
+        const Vec2 lo = p0 + w->anchorMin * size + w->offsetMin * s;
+        const Vec2 hi = p0 + w->anchorMax * size + w->offsetMax * s;
+        w->rect_ = Vec4(lo, glm::max(hi - lo, Vec2(0)));
+        if (!std::isfinite(w->rect_.x + w->rect_.y + w->rect_.z + w->rect_.w)) w->rect_ = Vec4(0);
+        if (first) rect = w->rect_;
+        first = false;
+        order_.push_back(w);
+    }
+    for (Transform* child : object.transform().children()) visit(child->gameObject(), rect, false);
+}
+
+Widget* UiSystem::widgetAt(Vec2 pixel) const {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->contains(pixel)) return *it;
+    return nullptr;
+}
+
+Button* UiSystem::findButton(std::string_view name) const {
+    for (Widget* w : widgets_)
+        if (auto* b = dynamic_cast<Button*>(w); b != nullptr && b->name() == name) return b;
+    return nullptr;
+}
+
+Camera* UiSystem::cameraAt(const Scene& scene, Vec2 pixel) {
+    const RenderRegistry* reg = RenderRegistry::find(scene);
+    if (reg == nullptr) return nullptr;
+    Camera* best = nullptr;
+    for (Camera* c : reg->cameras()) {
+        if (!c->isActiveAndEnabled() || c->targetTexture() || !c->canProject()) continue;
+        const Vec4 r = c->rect();
+        const Vec2 screen(float(scene.world().input().screenWidth()), float(scene.world().input().screenHeight()));
+        const Vec2 lo = Vec2(r.x, r.y) * screen, hi = Vec2(r.x + r.z, r.y + r.w) * screen;
+        if (pixel.x < lo.x || pixel.y < lo.y || pixel.x >= hi.x || pixel.y >= hi.y) continue;
+        // Later cameras of equal depth draw over earlier ones.
+        if (best == nullptr || c->depth() >= best->depth()) best = c;
+    }
+    return best;
+}
+
+UiSystem::Route* UiSystem::routeOf(int pointerId) {
+    for (Route& r : routes_)
+        if (r.pointerId == pointerId) return &r;
+    return nullptr;
+}
+
+void UiSystem::beginFrame(float) {
+    layout();
+    Input& input = world_.input();
+    for (const UiButtonEvent& e : input.takeUiButtonEvents()) {
+        Button* b = findButton(e.name);
+        if (b == nullptr) {
+            Log::once("ui-event:" + e.name, "ui: no shown button named '" + e.name + "'");
+            continue;
+        }
+        if (e.pressed) {
+            b->press(kScriptPointer);
+        } else {
+            b->release(kScriptPointer);
+        }
+    }
+    routePointers();
+}
+
+void UiSystem::press(const Pointer& p) {
+    Input& input = world_.input();
+    Route route;
+    route.pointerId = p.id;
+    if (Widget* w = widgetAt(p.position)) {
+        if (w->interactive()) {
+            route.kind = Route::Kind::Widget;
+            route.widget = w;
+            routes_.push_back(route);
+            input.capturePointer(p.id, true);
+            w->pointerPressed(p);
+            return;
+        }
+        if (hasDragListener(w->gameObject())) {
+            route.kind = Route::Kind::Element;
+            route.object = Ref<GameObject>(w->gameObject());
+            input.capturePointer(p.id, true);
+        } else {
+            route.kind = Route::Kind::Blocked;
+        }
+        routes_.push_back(route);
+        return;
+    }
+    Scene& scene = world_.scene();
+    if (picker_) {
+        if (Camera* cam = cameraAt(scene, p.position)) {
+            if (auto hit = picker_(cam->screenPointToRay(p.position)); hit && hit->object != nullptr) {
+                route.kind = Route::Kind::Object;
+                route.object = Ref<GameObject>(hit->object);
+                route.worldPoint = hit->point;
+                routes_.push_back(route);
+                const PointerEventData e{p.id, p.position, p.delta, hit->point};
+                scene.send(*hit->object, Hook::PointerDown, [&](Component& c) { c.onPointerDown(e); });
+                return;
+            }
+        }
+    }
+    route.kind = Route::Kind::Screen;
+    routes_.push_back(route);
+}
+
+void UiSystem::routePointers() {
+    Scene& scene = world_.scene();
+    // Copy: handlers may hide widgets, which changes the routes.
+    const std::vector<Pointer> pointers = world_.input().pointers();
+    for (const Pointer& p : pointers) {
+        if (p.pressed && routeOf(p.id) == nullptr) press(p);
+        Route* r = routeOf(p.id);
+        if (r == nullptr) continue;
+        const bool moved = p.delta != Vec2(0);
+        const DragEventData drag{p.id, p.position, p.delta};
+        if (r->kind == Route::Kind::Object && moved && !p.pressed && picker_) {
+            if (Camera* cam = cameraAt(scene, p.position))
+                if (auto hit = picker_(cam->screenPointToRay(p.position)); hit && hit->object == r->object.get())
+                    r->worldPoint = hit->point;
+        }
+        // A copy: handlers may hide widgets, which changes the routes.
+        const Route cur = *r;
+        switch (cur.kind) {
+            case Route::Kind::Widget:
+                if (moved && !p.pressed) cur.widget->pointerMoved(p);
+                if (p.released && routeOf(p.id) != nullptr) {
+                    std::erase_if(routes_, [&](const Route& x) { return x.pointerId == p.id; });
+                    cur.widget->pointerReleased(p, cur.widget->contains(p.position));
+                }
+                continue;
+            case Route::Kind::Element:
+                if (GameObject* o = cur.object.get(); o != nullptr && moved)
+                    scene.send(*o, Hook::ScreenDrag, [&](Component& c) { c.onScreenDrag(drag); });
+                if (GameObject* o = cur.object.get(); o != nullptr && p.released)
+                    scene.send(*o, Hook::ScreenDragEnd, [&](Component& c) { c.onScreenDragEnd(drag); });
+                break;
+            case Route::Kind::Object:
+                if (GameObject* o = cur.object.get(); o != nullptr && moved && !p.pressed) {
+                    const PointerEventData e{p.id, p.position, p.delta, cur.worldPoint};
+                    scene.send(*o, Hook::PointerDrag, [&](Component& c) { c.onPointerDrag(e); });
+                }
+                break;
+            case Route::Kind::Screen: {
+                auto notOnWidget = [](Component& c) { return c.gameObject().getComponent<Widget>() == nullptr; };
+                if (moved)
+                    scene.broadcast(Hook::ScreenDrag, [&](Component& c) {
+                        if (notOnWidget(c)) c.onScreenDrag(drag);
+                    });
+                if (p.released)
+                    scene.broadcast(Hook::ScreenDragEnd, [&](Component& c) {
+                        if (notOnWidget(c)) c.onScreenDragEnd(drag);
+                    });
+                break;
+            }
+            case Route::Kind::Blocked: break;
+        }
+        if (p.released) std::erase_if(routes_, [&](const Route& x) { return x.pointerId == p.id; });
+    }
+    // Pointers that vanished without a release (a lost touch) end their routes too.
+    std::erase_if(routes_, [&](const Route& r) {
+        if (r.pointerId == kScriptPointer) return false;
+        for (const Pointer& p : pointers)
+            if (p.id == r.pointerId) return false;
+        if (r.widget != nullptr) r.widget->pointerLost(r.pointerId);
+        return true;
+    });
+}
+
+void UiSystem::sceneUnloading(Scene&) { routes_.clear(); }
+
+void UiSystem::drawWidgets(UiDrawList& out) {
+    layout();
+    const Font* f = font();
+    std::vector<size_t> glyphQuads;
+    UiDrawContext ctx{out, *atlas_, f, scale(), &glyphQuads};
+    for (Widget* w : order_) w->draw(ctx);
+    // Glyph quads carry atlas pixels until every glyph of the frame is in the atlas.
+    if (!glyphQuads.empty()) {
+        const Texture* tex = atlas_->texture().get();
+        const float W = float(atlas_->image().width), H = float(atlas_->image().height);
+        out.finishGlyphs(glyphQuads, tex, W, H);
+    }
+}
+
+void UiSystem::buildDrawList(UiDrawList& out) {
+    out.clear();
+    drawWidgets(out);
+    out.append(gui_->drawList());
+}
+
+void UiSystem::drawTo(OverlayCanvas& canvas) {
+    UiDrawList list;
+    buildDrawList(list);
+    list.drawTo(canvas);
+}
+
+Image UiSystem::drawToImage(const Vec4& clear) {
+    const Vec2 s = screenSize();
+    CpuCanvas canvas(int(s.x), int(s.y), clear);
+    drawTo(canvas);
+    return canvas.image();
+}
+
+const std::shared_ptr<Texture>& UiSystem::discTexture() {
+    if (!disc_) {
+        constexpr int kSize = 128;
+        Image img;
+        img.width = img.height = kSize;
+        img.rgba.assign(size_t(kSize) * kSize * 4, 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float d = glm::length(Vec2(float(x) + 0.5f, float(y) + 0.5f) - Vec2(kSize / 2.0f));
+                img.pixel(x, y)[3] = uint8_t(std::clamp(kSize / 2.0f - d, 0.0f, 1.0f) * 255.0f);
+            }
+        disc_ = Texture::fromImage(img, "ui disc");
+    }
+    return disc_;
+}
+
+void UiSystem::beginGui() {
+    gui_->begin(screenSize(), world_.time().unscaledDeltaTime());
+}
+
+void UiSystem::endGui() { gui_->end(); }
+
+}  // namespace engine
