@@ -41,7 +41,6 @@ NavMeshBuildSettings sanitized(const NavMeshBuildSettings& in) {
     s.agentMaxSlope = finiteOr(in.agentMaxSlope, d.agentMaxSlope, 0.0f, 89.0f);
     s.tileSize = std::clamp(in.tileSize, 16, 1024);
     s.minRegionArea = finiteOr(in.minRegionArea, d.minRegionArea, 0.0f, 1e6f);
-    s.mergeRegionArea = finiteOr(in.mergeRegionArea, d.mergeRegionArea, 0.0f, 1e6f);
     s.maxEdgeError = finiteOr(in.maxEdgeError, d.maxEdgeError, 0.1f, 10.0f);
     s.maxEdgeLength = finiteOr(in.maxEdgeLength, d.maxEdgeLength, 0.0f, 1e4f);
     s.buildThreads = std::max(0, in.buildThreads);
@@ -112,7 +111,6 @@ struct TileBuilder {
         cfg.maxEdgeLen = int(s.maxEdgeLength / cfg.cs);
         cfg.maxSimplificationError = s.maxEdgeError;
         cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
-        cfg.mergeRegionArea = int(s.mergeRegionArea / (cfg.cs * cfg.cs));
         cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
         cfg.tileSize = m.tileSize;
         cfg.borderSize = cfg.walkableRadius + 3;
@@ -158,8 +156,9 @@ struct TileBuilder {
         if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return {};
         if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
         markCarves(cfg, *chf);
-        if (!rcBuildDistanceField(&ctx, *chf)) return {};
-        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
+        // Layer partitioning: about twice as fast as watershed on city tiles, and its
+        // polygons stay compact (unlike monotone strips).
+        if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return {};
 
         RcPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
         if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};

@@ -14,7 +14,6 @@ struct NavMeshBuildSettings {
     int tileSize = 64;            // cells along a tile edge (doubled by the build when a
                                   // scene would need more tiles than the mesh can address)
     float minRegionArea = 2;      // m², walkable islands smaller than this are dropped
-    float mergeRegionArea = 20;   // m², regions smaller than this merge into neighbours
     float maxEdgeError = 1.3f;    // cells, how far a polygon edge may stray from the ground's outline
     float maxEdgeLength = 12;     // m, longest polygon edge along a border (0: no limit)
     int buildThreads = 0;         // worker threads of a build; 0 takes one per core

@@ -26,7 +26,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kCorners = 8;
+// Corners looked ahead when steering; past the last one the remaining distance is taken
+// as the straight line to the destination.
+constexpr int kCorners = 4;
 // Slack above a path's length when its corridor is sized: the corridor may grow by the
 // polygons an agent is pushed over before it merges them away.
 constexpr int kCorridorSlack = 64;
@@ -447,14 +449,13 @@ void NavigationSystem::Impl::steer(Impl& s, Agent& a, float dt) {
     float verts[kCorners * 3];
     unsigned char flags[kCorners];
     dtPolyRef polys[kCorners];
-    int n = c.findCorners(verts, flags, polys, kCorners, s.query.get(), filter);
+    const int n = c.findCorners(verts, flags, polys, kCorners, s.query.get(), filter);
     const Vec3 pos = toVec(c.getPos());
-    if (n > 0) {
-        // Straighten the corridor toward the corner after next while the view allows it.
-        const float* next = &verts[size_t(std::min(1, n - 1)) * 3];
-        c.optimizePathVisibility(next, a.sent.pathOptimizationRange, s.query.get(), filter);
-        n = c.findCorners(verts, flags, polys, kCorners, s.query.get(), filter);
-    }
+    // Straighten the corridor toward the corner after next while the view allows it; the
+    // corners found stay on the walkable path and are renewed in the next step.
+    if (n > 0)
+        c.optimizePathVisibility(&verts[size_t(std::min(1, n - 1)) * 3], a.sent.pathOptimizationRange,
+                                 s.query.get(), filter);
     float remaining = 0;
     Vec3 prev = pos;
     for (int i = 0; i < n; ++i) {
@@ -516,7 +517,10 @@ void NavigationSystem::animate(float deltaTime) {
             }
             o.carved = false;
             const Vec3 p = ob.transform().transformPoint(Vec3(ob.center.x, 0, ob.center.z));
-            if (!math::isFinite(p)) continue;
+            if (!math::isFinite(p)) {
+                if (o.crowdIndex >= 0) s.crowd->removeAgent(o.crowdIndex), o.crowdIndex = -1;
+                continue;
+            }
             const Vec3 vel = o.hasLastPosition && dt > 0 ? (p - o.lastPosition) / dt : Vec3(0);
             o.lastPosition = p;
             o.hasLastPosition = true;
