@@ -230,9 +230,10 @@ void UiSystem::routePointers() {
         if (p.pressed && routeOf(p.id) == nullptr) press(p);
         Route* r = routeOf(p.id);
         if (r == nullptr) continue;
-        const bool moved = p.delta != Vec2(0);
+        // The press itself may jump a new touch from where the last one was: not a move.
+        const bool moved = p.delta != Vec2(0) && !p.pressed;
         const DragEventData drag{p.id, p.position, p.delta};
-        if (r->kind == Route::Kind::Object && moved && !p.pressed && picker_) {
+        if (r->kind == Route::Kind::Object && moved && picker_) {
             if (Camera* cam = cameraAt(scene, p.position))
                 if (auto hit = picker_(cam->screenPointToRay(p.position)); hit && hit->object == r->object.get())
                     r->worldPoint = hit->point;
@@ -241,7 +242,7 @@ void UiSystem::routePointers() {
         const Route cur = *r;
         switch (cur.kind) {
             case Route::Kind::Widget:
-                if (moved && !p.pressed) cur.widget->pointerMoved(p);
+                if (moved) cur.widget->pointerMoved(p);
                 if (p.released && routeOf(p.id) != nullptr) {
                     std::erase_if(routes_, [&](const Route& x) { return x.pointerId == p.id; });
                     cur.widget->pointerReleased(p, cur.widget->contains(p.position));
@@ -254,7 +255,7 @@ void UiSystem::routePointers() {
                     scene.send(*o, Hook::ScreenDragEnd, [&](Component& c) { c.onScreenDragEnd(drag); });
                 break;
             case Route::Kind::Object:
-                if (GameObject* o = cur.object.get(); o != nullptr && moved && !p.pressed) {
+                if (GameObject* o = cur.object.get(); o != nullptr && moved) {
                     const PointerEventData e{p.id, p.position, p.delta, cur.worldPoint};
                     scene.send(*o, Hook::PointerDrag, [&](Component& c) { c.onPointerDrag(e); });
                 }
