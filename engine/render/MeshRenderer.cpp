@@ -11,6 +11,11 @@ namespace engine {
 MeshRenderer::MeshRenderer() = default;
 MeshRenderer::~MeshRenderer() = default;
 
+void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    if (registryIndex_ >= 0) RenderRegistry::of(scene()).meshChanged(*this);
+}
+
 void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
     instanced_ = false;

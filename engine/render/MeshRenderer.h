@@ -24,7 +24,7 @@ public:
     ~MeshRenderer() override;
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    void setMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+    void setMesh(std::shared_ptr<Mesh> mesh);
 
     // The materials as set, shared with other renderers.
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }

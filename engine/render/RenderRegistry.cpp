@@ -28,9 +28,29 @@ void removeKeepOrder(std::vector<T*>& list, T& item) {
     if (it != list.end()) list.erase(it);
 }
 
-uint64_t meshKey(const MeshRenderer& r) {
-    const Mesh* m = r.mesh().get();
-    return m == nullptr ? 0 : (m->serial() << 32) ^ m->version();
+constexpr uint64_t kUnseen = ~uint64_t(0);
+
+struct Planes {
+    float nx[6], ny[6], nz[6], ax[6], ay[6], az[6], w[6];
+};
+
+// Marks (1) the boxes in front of all six planes whose layer bit is in `mask`, others 0. All lanes are
+// 32 bits wide and there is no early exit, so the loop vectorises; it is built for wide
+// vector units too, chosen when the processor has them.
+[[gnu::target_clones("avx2", "default")]] void cullBoxes(const Planes& pl, uint32_t mask, size_t n,
+                                                           const float* __restrict cx, const float* __restrict cy,
+                                                           const float* __restrict cz, const float* __restrict ex,
+                                                           const float* __restrict ey, const float* __restrict ez,
+                                                           const uint32_t* __restrict bits,
+                                                           uint32_t* __restrict vis) {
+    for (size_t i = 0; i < n; ++i) {
+        float nearest = pl.nx[0] * cx[i] + pl.ny[0] * cy[i] + pl.nz[0] * cz[i] + pl.w[0] + pl.ax[0] * ex[i] +
+                        pl.ay[0] * ey[i] + pl.az[0] * ez[i];
+        for (int p = 1; p < 6; ++p)
+            nearest = std::min(nearest, pl.nx[p] * cx[i] + pl.ny[p] * cy[i] + pl.nz[p] * cz[i] + pl.w[p] +
+                                            pl.ax[p] * ex[i] + pl.ay[p] * ey[i] + pl.az[p] * ez[i]);
+        vis[i] = uint32_t(nearest >= 0) & uint32_t((bits[i] & mask) != 0);
+    }
 }
 }  // namespace
 
@@ -51,18 +71,42 @@ void RenderRegistry::dropIfEmpty() {
         registries().erase(scene_);  // destroys this
 }
 
+template <class F>
+void RenderRegistry::eachColumn(F&& f) {
+    f(bounds_);
+    f(cx_);
+    f(cy_);
+    f(cz_);
+    f(ex_);
+    f(ey_);
+    f(ez_);
+    f(empty_);
+    f(layerBits_);
+    f(inView_);
+    f(objects_);
+    f(meshes_);
+    f(poseVersions_);
+    f(meshVersions_);
+    f(visible_);
+}
+
 void RenderRegistry::add(MeshRenderer& r) {
     if (r.registryIndex_ >= 0) return;
     r.registryIndex_ = int(renderers_.size());
     renderers_.push_back(&r);
-    bounds_.push_back(Aabb{});
-    centers_.push_back(Vec3(0));
-    extents_.push_back(Vec3(-1));
-    objects_.push_back(&r.gameObject());
-    poseVersions_.push_back(0);  // forces a refresh
-    meshVersions_.push_back(~uint64_t(0));
-    visible_.push_back(0);
-    lastPlane_.push_back(0);
+    eachColumn([](auto& v) { v.emplace_back(); });
+    objects_.back() = &r.gameObject();
+    meshes_.back() = r.mesh().get();
+    poseVersions_.back() = kUnseen;  // forces a refresh
+    meshVersions_.back() = kUnseen;
+    empty_.back() = 1;
+}
+
+void RenderRegistry::meshChanged(MeshRenderer& r) {
+    const int i = r.registryIndex_;
+    if (i < 0 || size_t(i) >= renderers_.size() || renderers_[size_t(i)] != &r) return;
+    meshes_[size_t(i)] = r.mesh().get();
+    meshVersions_[size_t(i)] = kUnseen;
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {
@@ -74,14 +118,7 @@ void RenderRegistry::remove(MeshRenderer& r) {
         v.pop_back();
     };
     moveLast(renderers_);
-    moveLast(bounds_);
-    moveLast(centers_);
-    moveLast(extents_);
-    moveLast(objects_);
-    moveLast(poseVersions_);
-    moveLast(meshVersions_);
-    moveLast(visible_);
-    moveLast(lastPlane_);
+    eachColumn(moveLast);
     if (size_t(i) < renderers_.size()) renderers_[size_t(i)]->registryIndex_ = i;
     r.registryIndex_ = -1;
     dropIfEmpty();
@@ -111,55 +148,46 @@ bool RenderRegistry::visible(const MeshRenderer& r) const {
 void RenderRegistry::refreshBounds() {
     const size_t n = renderers_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Objects live apart on the heap: fetch ahead so that the pose checks stream.
+        if (i + 24 < n) __builtin_prefetch(&objects_[i + 24]->transform());
         const uint64_t pose = objects_[i]->transform().poseVersion();
-        const uint64_t mesh = meshKey(*renderers_[i]);
+        const uint64_t mesh = meshes_[i] ? meshes_[i]->version() : 0;
         if (pose == poseVersions_[i] && mesh == meshVersions_[i]) continue;
         poseVersions_[i] = pose;
         meshVersions_[i] = mesh;
         bounds_[i] = renderers_[i]->bounds();
-        if (bounds_[i].empty()) {
-            centers_[i] = Vec3(0);
-            extents_[i] = Vec3(-1);  // rejected by every plane
-        } else {
-            centers_[i] = bounds_[i].center();
-            extents_[i] = bounds_[i].extents();
-        }
+        const Vec3 c = bounds_[i].center(), e = bounds_[i].extents();
+        cx_[i] = c.x, cy_[i] = c.y, cz_[i] = c.z;
+        ex_[i] = e.x, ey_[i] = e.y, ez_[i] = e.z;
+        empty_[i] = bounds_[i].empty();
+        // Only the empty flag lives here; the layer is read when a box is in view.
+        layerBits_[i] = empty_[i] ? 0u : ~0u;
     }
 }
 
 void RenderRegistry::updateVisibility(uint64_t frame) {
     refreshBounds();
     const size_t n = renderers_.size();
-    std::fill(visible_.begin(), visible_.end(), uint8_t(0));
+    std::fill(visible_.begin(), visible_.end(), 0u);
     for (Camera* cam : cameras_) {
         if (!cam->canProject()) continue;
         const Frustum f = cam->frustum();
+        // Outside when wholly behind any plane: centre distance plus the box's reach
+        // along the normal is negative.
+        Planes pl;
+        for (int p = 0; p < 6; ++p) {
+            const Vec4& v = f.planes[size_t(p)];
+            pl.nx[p] = v.x, pl.ny[p] = v.y, pl.nz[p] = v.z, pl.w[p] = v.w;
+            pl.ax[p] = std::abs(v.x), pl.ay[p] = std::abs(v.y), pl.az[p] = std::abs(v.z);
+        }
+        cullBoxes(pl, ~0u, n, cx_.data(), cy_.data(), cz_.data(), ex_.data(), ey_.data(), ez_.data(),
+                  layerBits_.data(), inView_.data());
+        // The layer may change without a move, so it is read now, for boxes in view only.
         const uint32_t mask = cam->cullingMask();
-        Vec4 abs[6];
-        for (int p = 0; p < 6; ++p)
-            abs[p] = Vec4(std::abs(f.planes[size_t(p)].x), std::abs(f.planes[size_t(p)].y),
-                          std::abs(f.planes[size_t(p)].z), 0);
         for (size_t i = 0; i < n; ++i) {
-            if (visible_[i]) continue;
+            if (!inView_[i] || visible_[i]) continue;
             const int layer = objects_[i]->layer();
-            if (layer < 0 || layer >= 32 || ((mask >> layer) & 1u) == 0) continue;
-            const Vec3 c = centers_[i], e = extents_[i];
-            if (e.x < 0) continue;
-            // The plane that rejected this box last time is likely to reject it again.
-            int first = lastPlane_[i];
-            bool outside = false;
-            for (int k = 0; k < 6; ++k) {
-                const int p = (first + k) % 6;
-                const Vec4& pl = f.planes[size_t(p)];
-                const float d = pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w;
-                const float r = abs[p].x * e.x + abs[p].y * e.y + abs[p].z * e.z;
-                if (d + r < 0) {
-                    lastPlane_[i] = uint8_t(p);
-                    outside = true;
-                    break;
-                }
-            }
-            if (!outside) visible_[i] = 1;
+            visible_[i] = layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
         }
     }
     visibilityFrame_ = frame;

@@ -10,6 +10,7 @@ namespace engine {
 
 class Scene;
 class GameObject;
+class Mesh;
 class MeshRenderer;
 class Camera;
 class Light;
@@ -27,6 +28,8 @@ public:
 
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);
+    // The renderer's mesh was replaced (MeshRenderer::setMesh tells it).
+    void meshChanged(MeshRenderer& r);
     void add(Camera& c);
     void remove(Camera& c);
     void add(Light& l);
@@ -52,17 +55,23 @@ public:
 private:
     explicit RenderRegistry(const Scene& scene) : scene_(&scene) {}
     void dropIfEmpty();
+    template <class F>
+    void eachColumn(F&& f);
 
     const Scene* scene_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<Aabb> bounds_;
-    std::vector<Vec3> centers_;
-    std::vector<Vec3> extents_;
+    // Centre and extents per axis in flat arrays, so that the frustum test runs over
+    // plain floats (the compiler vectorises it).
+    std::vector<float> cx_, cy_, cz_, ex_, ey_, ez_;
+    std::vector<uint8_t> empty_;   // 1 for a renderer with nothing to see
+    std::vector<uint32_t> layerBits_;  // 0 for an empty box, else all ones
+    std::vector<uint32_t> inView_;     // scratch: in the current camera's frustum
     std::vector<const GameObject*> objects_;
+    std::vector<const Mesh*> meshes_;
     std::vector<uint64_t> poseVersions_;
-    std::vector<uint64_t> meshVersions_;  // serial × 2^32 + version, 0: no mesh
-    std::vector<uint8_t> visible_;
-    std::vector<uint8_t> lastPlane_;  // plane that rejected the box last time
+    std::vector<uint64_t> meshVersions_;
+    std::vector<uint32_t> visible_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;

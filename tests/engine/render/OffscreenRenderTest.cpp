@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+
 #include "engine/render/Material.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -103,6 +108,69 @@ TEST_F(OffscreenScene, RunTimeMeshWithPerVertexAlphaBlends) {
     // Rebuilt in place: all opaque now, the same mesh object.
     mesh->setColors(std::vector<Vec4>(4, Vec4(0, 0, 0, 1)));
     EXPECT_LT(at(frame(), int(leftEdge.x), int(leftEdge.y)).r, 0.15f);
+}
+
+}  // namespace
+
+namespace {
+
+// What the UI builds on: overlays after the 3D view, and a map camera drawing into a
+// texture that a widget shows live.
+TEST_F(OffscreenScene, OverlaysDrawOverTheViewAndRenderTexturesShowAMapCamera) {
+    camera({0, 0, -5});
+    box({0, 0, 0}, unlit({1, 0, 0, 1}));
+    auto map = RenderTexture::create(16, 16, "map");
+    auto& mapGo = tw_.create("MapCam");
+    mapGo.transform().setPosition({0, 10, 0});
+    mapGo.transform().setEulerAngles({90, 0, 0});
+    auto& mapCam = mapGo.addComponent<Camera>();
+    mapCam.setOrthographic(true);
+    mapCam.setOrthographicSize(1);
+    mapCam.setTargetTexture(map);
+    uint32_t handle = 0;
+    std::vector<int> order;
+    render_->addOverlay([&](OverlayCanvas& c) {
+        order.push_back(1);
+        EXPECT_EQ(c.width(), 64);
+        c.drawQuad({0, 0, 8, 8}, {0, 1, 0, 1});         // bottom-left corner
+        c.drawQuad({56, 40, 8, 8}, {1, 1, 1, 1}, map.get());  // the map, live, top-right
+        handle = c.textureHandle(*map);
+    });
+    const int second = render_->addOverlay([&](OverlayCanvas&) { order.push_back(2); });
+    const Image img = frame();
+    EXPECT_TRUE(near(at(img, 2, 2), {0, 1, 0, 1}));
+    EXPECT_TRUE(near(at(img, 60, 44), {1, 0, 0, 1})) << "the map camera sees the box from above";
+    EXPECT_TRUE(near(at(img, 32, 24), {1, 0, 0, 1}));
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    const Image texture = render_->readTexture(*map);
+    ASSERT_EQ(texture.width, 16);
+    EXPECT_TRUE(near(at(texture, 8, 8), {1, 0, 0, 1}));
+    render_->removeOverlay(second);
+    frame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(OffscreenScene, CapturedFrameRoundTripsThroughPngAndTextures) {
+    camera({0, 0, -5});
+    box({0, 0, 0}, unlit({1, 0, 0, 1}));
+    frame();
+    testing_support::TempDir dir;
+    const auto path = (dir.path() / "f.png").string();
+    ASSERT_TRUE(render_->writeCapture(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto tex = Texture::fromMemory(bytes.data(), bytes.size(), "shot");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width(), 64);
+    EXPECT_EQ(tex->image().rgba, render_->capturedFrame()->rgba);
+    LogCapture log;
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_EQ(Texture::fromMemory(junk, sizeof junk, "junk"), nullptr);
+    EXPECT_EQ(Texture::fromMemory(bytes.data(), bytes.size(), "big", 100), nullptr);
+    EXPECT_EQ(Texture::fromImage(Image{}, "empty"), nullptr);
+    EXPECT_EQ(log.count("texture 'junk'"), 1);
+    EXPECT_EQ(log.count("larger than allowed"), 1);
 }
 
 }  // namespace

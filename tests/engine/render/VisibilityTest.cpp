@@ -70,6 +70,10 @@ TEST_P(VisibilityTest, OnlyEnabledCamerasWhoseMaskHasTheLayerCount) {
     tw_.step();
     EXPECT_TRUE(onMap.isVisible());
     EXPECT_FALSE(onDefault.isVisible());
+    onDefault.gameObject().setLayer(8);  // a layer change alone, with no move
+    tw_.step();
+    EXPECT_TRUE(onDefault.isVisible());
+    onDefault.gameObject().setLayer(0);
     cam_->setEnabled(false);
     tw_.step();
     EXPECT_FALSE(onMap.isVisible());
