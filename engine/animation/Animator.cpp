@@ -361,47 +361,92 @@ void Animator::applyOwnRootMotion() {
 // --- Inverse kinematics ----------------------------------------------------------------
 
 void Animator::beginIK() {
-    for (size_t g = 0; g < kIKGoalCount; ++g) {
-        Goal& goal = ik_.goals[g];
-        goal.positionWeight = goal.rotationWeight = 0;
-        if (Transform* end = boneTransform(ikChain(AvatarIKGoal(g))[2])) {
-            goal.position = end->position();
-            goal.rotation = end->rotation();
-        }
-    }
+    for (Goal& goal : ik_.goals) goal = Goal();
     ik_.bodyPositionSet = ik_.bodyRotationSet = false;
-    if (Transform* hips = boneTransform(HumanBone::Hips)) {
-        ik_.bodyPosition = hips->position();
-        ik_.bodyRotation = hips->rotation();
-    }
 }
 
 void Animator::solveIK() {
-    if (Transform* hips = boneTransform(HumanBone::Hips)) {
-        if (ik_.bodyPositionSet) hips->setPosition(ik_.bodyPosition);
-        if (ik_.bodyRotationSet) hips->setRotation(ik_.bodyRotation);
-    }
+    std::array<Transform*, kHumanBoneCount> bone;
+    for (size_t i = 0; i < kHumanBoneCount; ++i) bone[i] = bones_[i].transform.get();
+    auto boneTransform = [&](HumanBone b) { return bone[size_t(b)]; };
+    Transform* hips = boneTransform(HumanBone::Hips);
+    if (hips == nullptr) return;
+    if (ik_.bodyPositionSet) hips->setPosition(ik_.bodyPosition);
+    if (ik_.bodyRotationSet) hips->setRotation(ik_.bodyRotation);
+
+    // World poses of the bones worked out from the hips down with quaternions, which is
+    // much cheaper than rebuilding each bone's world matrix. It holds for bones that
+    // hang from their rig parent unscaled, as the rig builder makes them; any other bone
+    // is read from its transform. Worked out only once a goal needs them.
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        bool known = false;
+    };
+    std::array<WorldPose, kHumanBoneCount> world;
+    float scale = 1;
+    bool prepared = false;
+    auto prepare = [&] {
+        const Mat4& hipsMatrix = hips->localToWorld();
+        scale = glm::length(Vec3(hipsMatrix[0]));
+        world[size_t(HumanBone::Hips)] = {Vec3(hipsMatrix[3]), hips->rotation(), true};
+        prepared = true;
+    };
+    auto poseOf = [&](HumanBone b, auto& self) -> const WorldPose& {
+        WorldPose& w = world[size_t(b)];
+        if (w.known) return w;
+        Transform* t = boneTransform(b);
+        const HumanBone parentBone = humanBoneParent(b);
+        if (t->parent() == boneTransform(parentBone) && t->localScale() == Vec3(1)) {
+            const WorldPose& p = self(parentBone, self);
+            w = {p.position + p.rotation * (t->localPosition() * scale), p.rotation * t->localRotation(), true};
+        } else {
+            w = {t->position(), t->rotation(), true};
+        }
+        return w;
+    };
+
     const Vec3 forward = transform().forward();
     for (size_t g = 0; g < kIKGoalCount; ++g) {
         const Goal& goal = ik_.goals[g];
-        if (goal.positionWeight <= 0 && goal.rotationWeight <= 0) continue;
+        const float wp = goal.positionSet ? goal.positionWeight : 0;
+        const float wr = goal.rotationSet ? goal.rotationWeight : 0;
+        if (wp <= 0 && wr <= 0) continue;
         const auto chain = ikChain(AvatarIKGoal(g));
         Transform* upper = boneTransform(chain[0]);
         Transform* lower = boneTransform(chain[1]);
         Transform* end = boneTransform(chain[2]);
-        if (upper == nullptr || lower == nullptr || end == nullptr) {
+        if (upper == nullptr || lower == nullptr || end == nullptr || upper->parent() == nullptr) {
             warnOnce("the rig has no " + std::string(humanBoneName(chain[2])) + " chain to solve");
             continue;
         }
         TwoBoneIK::Goal solve;
         solve.position = goal.position;
         solve.rotation = goal.rotation;
-        solve.positionWeight = goal.positionWeight;
-        solve.rotationWeight = goal.rotationWeight;
+        solve.positionWeight = wp;
+        solve.rotationWeight = wr;
         // Knees bend forward, elbows back.
         const bool leg = AvatarIKGoal(g) == AvatarIKGoal::LeftFoot || AvatarIKGoal(g) == AvatarIKGoal::RightFoot;
         solve.bendHint = leg ? forward : -forward;
-        TwoBoneIK::solve(*upper, *lower, *end, solve);
+        if (lower->parent() != upper || end->parent() != lower) {
+            TwoBoneIK::solve(*upper, *lower, *end, solve);
+            continue;
+        }
+        if (!prepared) prepare();
+        const WorldPose& u = poseOf(chain[0], poseOf);
+        const WorldPose& l = poseOf(chain[1], poseOf);
+        const WorldPose& e = poseOf(chain[2], poseOf);
+        TwoBoneIK::LimbPose pose;
+        pose.upperPosition = u.position;
+        pose.lowerPosition = l.position;
+        pose.endPosition = e.position;
+        pose.upperRotation = u.rotation;
+        pose.lowerRotation = l.rotation;
+        pose.endRotation = e.rotation;
+        pose.parentRotation = upper->parent() == boneTransform(humanBoneParent(chain[0]))
+                                  ? poseOf(humanBoneParent(chain[0]), poseOf).rotation
+                                  : upper->parent()->rotation();
+        TwoBoneIK::solve(*upper, *lower, *end, solve, pose);
     }
 }
 
@@ -426,19 +471,43 @@ float Animator::getIKRotationWeight(AvatarIKGoal goal) const {
 void Animator::setIKPosition(AvatarIKGoal goal, const Vec3& position) {
     if (size_t(goal) >= kIKGoalCount || !math::isFinite(position)) return;
     ik_.goals[size_t(goal)].position = position;
+    ik_.goals[size_t(goal)].positionSet = true;
 }
 
 void Animator::setIKRotation(AvatarIKGoal goal, const Quat& rotation) {
-    if (size_t(goal) >= kIKGoalCount || !math::isFinite(rotation) || glm::length(rotation) < 1e-6f) return;
-    ik_.goals[size_t(goal)].rotation = glm::normalize(rotation);
+    if (size_t(goal) >= kIKGoalCount || !math::isFinite(rotation)) return;
+    const float len = glm::length(rotation);
+    if (len < 1e-6f) return;
+    ik_.goals[size_t(goal)].rotation = rotation / len;
+    ik_.goals[size_t(goal)].rotationSet = true;
 }
 
 Vec3 Animator::getIKPosition(AvatarIKGoal goal) const {
-    return size_t(goal) < kIKGoalCount ? ik_.goals[size_t(goal)].position : Vec3(0);
+    if (size_t(goal) >= kIKGoalCount) return Vec3(0);
+    const Goal& g = ik_.goals[size_t(goal)];
+    if (g.positionSet) return g.position;
+    const Transform* end = boneTransform(ikChain(goal)[2]);
+    return end ? end->position() : transform().position();
 }
 
 Quat Animator::getIKRotation(AvatarIKGoal goal) const {
-    return size_t(goal) < kIKGoalCount ? ik_.goals[size_t(goal)].rotation : math::identity();
+    if (size_t(goal) >= kIKGoalCount) return math::identity();
+    const Goal& g = ik_.goals[size_t(goal)];
+    if (g.rotationSet) return g.rotation;
+    const Transform* end = boneTransform(ikChain(goal)[2]);
+    return end ? end->rotation() : transform().rotation();
+}
+
+Vec3 Animator::bodyPosition() const {
+    if (ik_.bodyPositionSet) return ik_.bodyPosition;
+    const Transform* hips = boneTransform(HumanBone::Hips);
+    return hips ? hips->position() : transform().position();
+}
+
+Quat Animator::bodyRotation() const {
+    if (ik_.bodyRotationSet) return ik_.bodyRotation;
+    const Transform* hips = boneTransform(HumanBone::Hips);
+    return hips ? hips->rotation() : transform().rotation();
 }
 
 void Animator::setBodyPosition(const Vec3& position) {

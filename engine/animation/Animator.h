@@ -111,8 +111,8 @@ public:
     // legs before the limbs are solved.
     void setBodyPosition(const Vec3& position);
     void setBodyRotation(const Quat& rotation);
-    Vec3 bodyPosition() const { return ik_.bodyPosition; }
-    Quat bodyRotation() const { return ik_.bodyRotation; }
+    Vec3 bodyPosition() const;
+    Quat bodyRotation() const;
 
     // --- Rig --------------------------------------------------------------------------
     // The bone's transform (found by name under this object), or null.
@@ -143,6 +143,8 @@ private:
         Quat rotation{1, 0, 0, 0};
         float positionWeight = 0;
         float rotationWeight = 0;
+        bool positionSet = false;  // unset goals stay where the animation put the bone
+        bool rotationSet = false;
     };
     struct IKState {
         std::array<Goal, kIKGoalCount> goals;

@@ -45,18 +45,4 @@ HumanBone humanBoneParent(HumanBone bone) {
     return HumanBone::Hips;
 }
 
-std::array<HumanBone, 3> ikChain(AvatarIKGoal goal) {
-    switch (goal) {
-        case AvatarIKGoal::LeftFoot:
-            return {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot};
-        case AvatarIKGoal::RightFoot:
-            return {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot};
-        case AvatarIKGoal::LeftHand:
-            return {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand};
-        case AvatarIKGoal::RightHand:
-        case AvatarIKGoal::Count: break;
-    }
-    return {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand};
-}
-
 }  // namespace engine

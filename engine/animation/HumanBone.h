@@ -45,6 +45,18 @@ enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand, Count };
 inline constexpr size_t kIKGoalCount = size_t(AvatarIKGoal::Count);
 
 // The three bones of a goal's limb, from the body outwards (upper, lower, end).
-std::array<HumanBone, 3> ikChain(AvatarIKGoal goal);
+constexpr std::array<HumanBone, 3> ikChain(AvatarIKGoal goal) {
+    switch (goal) {
+        case AvatarIKGoal::LeftFoot:
+            return {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot};
+        case AvatarIKGoal::RightFoot:
+            return {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot};
+        case AvatarIKGoal::LeftHand:
+            return {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand};
+        case AvatarIKGoal::RightHand:
+        case AvatarIKGoal::Count: break;
+    }
+    return {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand};
+}
 
 }  // namespace engine

@@ -8,27 +8,38 @@
 namespace engine {
 
 namespace {
+
 // A unit vector at right angles to `v`.
 Vec3 anyPerpendicular(const Vec3& v) {
     const Vec3 other = std::abs(v.y) < 0.9f ? math::kUp : math::kRight;
     return glm::normalize(glm::cross(v, other));
 }
-}  // namespace
 
-void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal) {
+struct Solved {
+    Quat upper, lower, end;  // new world rotations
+    bool limbMoved = false;
+};
+
+// The new world rotations of the three joints, or false when the goal is to be ignored.
+bool solveRotations(const TwoBoneIK::Goal& goal, const TwoBoneIK::LimbPose& pose, Solved& out) {
     if (!math::isFinite(goal.position) || !math::isFinite(goal.rotation) || !math::isFinite(goal.bendHint) ||
         !std::isfinite(goal.positionWeight) || !std::isfinite(goal.rotationWeight))
-        return;
+        return false;
     const float wp = math::clamp01(goal.positionWeight);
     const float wr = math::clamp01(goal.rotationWeight);
+    if (wp <= 0 && wr <= 0) return false;
+
+    const Vec3 a = pose.upperPosition;
+    const Vec3 b = pose.lowerPosition;
+    const Vec3 c = pose.endPosition;
+    out.upper = pose.upperRotation;
+    out.lower = pose.lowerRotation;
+    out.end = pose.endRotation;
 
     if (wp > 0) {
-        const Vec3 a = upper.position();
-        const Vec3 b = lower.position();
-        const Vec3 c = end.position();
         const float lab = glm::length(b - a);
         const float lbc = glm::length(c - b);
-        if (lab < 1e-5f || lbc < 1e-5f) return;
+        if (lab < 1e-5f || lbc < 1e-5f) return false;
 
         const Vec3 target = c + (goal.position - c) * wp;
         const Vec3 toTarget = target - a;
@@ -48,13 +59,53 @@ void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const 
         const float across = std::sqrt(std::max(0.0f, lab * lab - along * along));
         const Vec3 middle = a + dir * along + bend * across;
 
-        upper.setRotation(math::fromToRotation(b - a, middle - a) * upper.rotation());
-        const Vec3 b1 = lower.position();
-        const Vec3 c1 = end.position();
-        const Vec3 reached = a + dir * d;
-        lower.setRotation(math::fromToRotation(c1 - b1, reached - b1) * lower.rotation());
+        const Quat swingUpper = math::fromToRotation(b - a, middle - a);
+        const Vec3 b1 = a + swingUpper * (b - a);
+        const Vec3 c1 = a + swingUpper * (c - a);
+        const Quat swing = math::fromToRotation(c1 - b1, a + dir * d - b1) * swingUpper;
+        out.upper = swingUpper * out.upper;
+        out.lower = swing * out.lower;
+        out.end = swing * out.end;
+        out.limbMoved = true;
     }
-    if (wr > 0) end.setRotation(math::slerp(end.rotation(), glm::normalize(goal.rotation), wr));
+    if (wr >= 1)
+        out.end = glm::normalize(goal.rotation);
+    else if (wr > 0)
+        out.end = math::slerp(out.end, glm::normalize(goal.rotation), wr);
+    return true;
+}
+
+}  // namespace
+
+void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal) {
+    if (goal.positionWeight <= 0 && goal.rotationWeight <= 0) return;
+    LimbPose pose;
+    pose.upperPosition = upper.position();
+    pose.lowerPosition = lower.position();
+    pose.endPosition = end.position();
+    pose.upperRotation = upper.rotation();
+    pose.lowerRotation = lower.rotation();
+    pose.endRotation = end.rotation();
+    Solved s;
+    if (!solveRotations(goal, pose, s)) return;
+    // World-space writes, parents first, so joints between the three are allowed.
+    if (s.limbMoved) {
+        upper.setRotation(s.upper);
+        lower.setRotation(s.lower);
+    }
+    end.setRotation(s.end);
+}
+
+void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal,
+                      const LimbPose& pose) {
+    Solved s;
+    if (!solveRotations(goal, pose, s)) return;
+    // Local writes: no world matrix of the limb is rebuilt on the way.
+    if (s.limbMoved) {
+        upper.setLocalRotation(glm::inverse(pose.parentRotation) * s.upper);
+        lower.setLocalRotation(glm::inverse(s.upper) * s.lower);
+    }
+    end.setLocalRotation(glm::inverse(s.lower) * s.end);
 }
 
 }  // namespace engine

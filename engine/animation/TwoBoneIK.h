@@ -20,11 +20,23 @@ public:
         Vec3 bendHint{0, 0, 1};
     };
 
+    // World poses of the three joints and of the upper joint's parent, when the caller
+    // already knows them (the animator works them out for a whole rig at once).
+    struct LimbPose {
+        Vec3 upperPosition{0}, lowerPosition{0}, endPosition{0};
+        Quat parentRotation{1, 0, 0, 0}, upperRotation{1, 0, 0, 0}, lowerRotation{1, 0, 0, 0},
+            endRotation{1, 0, 0, 0};
+    };
+
     // A target within reach is met exactly; beyond reach the limb is stretched straight
     // toward it; closer than the limb can fold, the end stops at the shortest distance
     // it can reach along the same line. The bend plane is taken from the current pose.
     // Limbs with a zero-length bone, and non-finite goals, are left alone.
     static void solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal);
+    // The same from known world poses; `lower` must be a direct child of `upper` and
+    // `end` of `lower`. Only the three local rotations are written.
+    static void solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal,
+                      const LimbPose& pose);
 };
 
 }  // namespace engine
