@@ -91,6 +91,7 @@ Image RenderSystem::renderNow() {
     if (!impl_->renderer) return Image{};
     RenderRegistry::of(world_.scene()).updateVisibility(world_.time().frameCount());
     drawFrame();
+    drawOverlays();
     impl_->renderer->endFrame();
     captured_ = impl_->renderer->readFrame();
     captureRequested_ = false;
@@ -150,20 +151,26 @@ void RenderSystem::drawFrame() {
         drawCalls_ = r.drawCameras(*reg, fs);
     else
         drawCalls_ = 0;
+    drewThisFrame_ = true;
+    ++framesDrawn_;
+}
+
+void RenderSystem::drawOverlays() {
+    gl::GlRenderer& r = *impl_->renderer;
     r.beginOverlays();
     const auto overlays = impl_->overlays;  // an overlay may remove itself
     for (const auto& [id, overlay] : overlays) {
         overlay(r);
         r.beginOverlays();
     }
-    drewThisFrame_ = true;
-    ++framesDrawn_;
 }
 
 void RenderSystem::endFrame() {
     if (!drewThisFrame_) return;
     gl::GlRenderer& r = *impl_->renderer;
     impl_->context->makeCurrent();
+    // Overlays go on last, so that what the GUI pass of this frame drew is in this frame.
+    drawOverlays();
     r.endFrame();
     if (captureRequested_) {
         captured_ = r.readFrame();

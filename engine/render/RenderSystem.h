@@ -60,9 +60,10 @@ public:
 };
 
 // Draws the scene: every frame's render phase steps the particle systems, runs the
-// visibility pass and draws the enabled cameras in depth order, then the overlays in the
-// order added; endFrame presents (swap, or read back a requested capture), so that the
-// GUI pass lands in the frame and in screenshots.
+// visibility pass and draws the enabled cameras in depth order; endFrame, after the GUI
+// pass, draws the overlays in the order added and presents (swap, or read back a
+// requested capture), so that what the GUI pass drew lands in the same frame and in
+// screenshots.
 //
 // Add with world.addSystem<RenderSystem>(world, settings). When the wanted mode cannot be
 // had (no display for a window, no EGL for offscreen) it falls back, Window to Offscreen
@@ -118,6 +119,7 @@ public:
 private:
     struct Impl;
     void drawFrame();
+    void drawOverlays();
     bool shouldDraw() const;
 
     World& world_;

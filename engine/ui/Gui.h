@@ -28,7 +28,7 @@ struct GuiStyle {
 // Immediate-mode labels for overlays, drawn with Dear ImGui. Call only from onGUI
 // hooks (the GUI pass); anywhere else the calls draw nothing. Text is drawn as given (no
 // markup, no right-to-left shaping: use a TextWidget for Persian text). Labels appear in
-// the frame after the pass that drew them.
+// the frame whose pass drew them.
 class Gui {
 public:
     // The default skin's label style, as a copy to change.

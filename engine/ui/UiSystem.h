@@ -57,7 +57,7 @@ struct PointerHit {
 //    as ScreenDragEnd to the components that are not on widgets.
 // Drawing: as an overlay of the render system when the world has one (added before
 // this system), or into a CpuCanvas (screenshots and tests). Immediate-mode labels
-// (Gui) drawn in a GUI pass appear in the overlay of the next frame. Main thread.
+// (Gui) drawn in a GUI pass appear in the overlay of the same frame. Main thread.
 class UiSystem : public WorldSystem {
 public:
     // Finds the object under a ray (the physics ray cast), or nothing.
