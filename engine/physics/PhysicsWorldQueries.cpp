@@ -1,0 +1,229 @@
+// The queries of PhysicsWorld: ray and sphere casts, sphere overlap, containment tests.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// Closest point of triangle abc to p.
+btVector3 closestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const btVector3 bp = p - b;
+    const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const btVector3 cp = p - c;
+    const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1.0f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+class SphereTriangleTest : public btTriangleCallback {
+public:
+    SphereTriangleTest(const btVector3& center, float radius) : center_(center), radius2_(radius * radius) {}
+    void processTriangle(btVector3* t, int, int) override {
+        if (hit) return;
+        if ((closestOnTriangle(center_, t[0], t[1], t[2]) - center_).length2() <= radius2_) hit = true;
+    }
+    bool hit = false;
+
+private:
+    btVector3 center_;
+    float radius2_;
+};
+
+bool layerIn(const ColliderRec& c, uint32_t mask) {
+    const int layer = c.comp->gameObject().layer();
+    return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+// Broadphase-level filter shared by the casts: objects that collide with nothing and,
+// unless asked for, triggers are skipped before any shape test.
+bool castable(const btBroadphaseProxy* proxy, bool triggers) {
+    if (proxy->m_collisionFilterGroup == 0) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return triggers || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    RayCallback(const PhysicsWorld& w, uint32_t mask, bool triggers, const btVector3& from, const btVector3& to)
+        : world(w), mask(mask), triggers(triggers), from(from), dir(to - from) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return castable(proxy, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* rec = world.colliderOf(r.m_collisionObject, index);
+        if (rec == nullptr || !layerIn(*rec, mask) || (!triggers && rec->trigger)) return m_closestHitFraction;
+        if (rec->comp->kind() != Collider::Kind::Mesh && world.touchesSphere(*rec, from, 0))
+            return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        hit = rec;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Meshes are hit from either side; the normal faces the ray.
+        if (normal.dot(dir) > 0) normal = -normal;
+        triangle = rec->comp->kind() == Collider::Kind::Mesh ? index : -1;
+        return m_closestHitFraction;
+    }
+
+    const PhysicsWorld& world;
+    uint32_t mask;
+    bool triggers;
+    btVector3 from, dir;
+    ColliderRec* hit = nullptr;
+    btVector3 normal{0, 0, 0};
+    int triangle = -1;
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const PhysicsWorld& w, uint32_t mask, bool triggers, const btVector3& from, float radius)
+        : world(w), mask(mask), triggers(triggers), from(from), radius(radius) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return castable(proxy, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* rec = world.colliderOf(r.m_hitCollisionObject, index);
+        if (rec == nullptr || !layerIn(*rec, mask) || (!triggers && rec->trigger)) return m_closestHitFraction;
+        if (world.touchesSphere(*rec, from, radius)) return m_closestHitFraction;  // starts inside
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        hit = rec;
+        point = r.m_hitPointLocal;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        triangle = rec->comp->kind() == Collider::Kind::Mesh ? index : -1;
+        return m_closestHitFraction;
+    }
+
+    const PhysicsWorld& world;
+    uint32_t mask;
+    bool triggers;
+    btVector3 from;
+    float radius;
+    ColliderRec* hit = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0};
+    int triangle = -1;
+};
+
+struct AabbCollect : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<const btCollisionObject*> objects;
+};
+
+RaycastHit makeHit(const ColliderRec& rec, const btVector3& point, const btVector3& normal, float distance,
+                   int triangle) {
+    RaycastHit h;
+    h.point = toGlm(point);
+    h.normal = glm::normalize(toGlm(normal));
+    h.distance = distance;
+    h.collider = rec.comp;
+    h.rigidbody = rec.body != nullptr ? rec.body->comp : nullptr;
+    h.gameObject = &rec.comp->gameObject();
+    h.isTrigger = rec.trigger;
+    h.triangleIndex = triangle;
+    if (!math::isFinite(h.normal)) h.normal = Vec3(0, 1, 0);
+    return h;
+}
+
+}  // namespace
+
+bool PhysicsWorld::touchesSphere(const ColliderRec& c, const btVector3& p, float radius) const {
+    if (c.use == nullptr) return false;
+    const btTransform world = colliderWorld(c);
+    const btVector3 local = world.invXform(p);
+    switch (c.comp->kind()) {
+        case Collider::Kind::Box: {
+            const btVector3 he = toBt(c.halfExtents);
+            btVector3 q(std::clamp(local.x(), -he.x(), he.x()), std::clamp(local.y(), -he.y(), he.y()),
+                        std::clamp(local.z(), -he.z(), he.z()));
+            return (local - q).length2() <= radius * radius;
+        }
+        case Collider::Kind::Sphere: {
+            const float r = c.radius + radius;
+            return local.length2() <= r * r;
+        }
+        case Collider::Kind::Capsule: {
+            btVector3 q(0, 0, 0);
+            q[c.axis] = std::clamp(local[c.axis], -c.halfHeight, c.halfHeight);
+            const float r = c.radius + radius;
+            return (local - q).length2() <= r * r;
+        }
+        case Collider::Kind::Mesh: {
+            if (radius <= 0) return false;
+            SphereTriangleTest test(local, radius);
+            const btVector3 e(radius, radius, radius);
+            static_cast<const btConcaveShape*>(c.use)->processAllTriangles(&test, local - e, local + e);
+            return test.hit;
+        }
+    }
+    return false;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float length,
+                                                uint32_t mask, bool triggers) {
+    flush(false);
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+    RayCallback cb(*this, mask, triggers, from, to);
+    dynamics_->rayTest(from, to, cb);
+    if (cb.hit == nullptr) return std::nullopt;
+    return makeHit(*cb.hit, from.lerp(to, cb.m_closestHitFraction), cb.normal, cb.m_closestHitFraction * length,
+                   cb.triangle);
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
+                                                   float length, uint32_t mask, bool triggers) {
+    flush(false);
+    btSphereShape sphere(radius);
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+    const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    SweepCallback cb(*this, mask, triggers, from, radius);
+    dynamics_->convexSweepTest(&sphere, a, b, cb, 0);
+    if (cb.hit == nullptr) return std::nullopt;
+    return makeHit(*cb.hit, cb.point, cb.normal, cb.m_closestHitFraction * length, cb.triangle);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, uint32_t mask,
+                                                   bool triggers) {
+    flush(false);
+    std::vector<Collider*> out;
+    const btVector3 c = toBt(center), e(radius, radius, radius);
+    AabbCollect collect;
+    dynamics_->getBroadphase()->aabbTest(c - e, c + e, collect);
+    auto consider = [&](ColliderRec* rec) {
+        if (rec == nullptr || !layerIn(*rec, mask) || (!triggers && rec->trigger)) return;
+        if (touchesSphere(*rec, c, radius)) out.push_back(rec->comp);
+    };
+    for (const btCollisionObject* o : collect.objects) {
+        if (o->getBroadphaseHandle()->m_collisionFilterGroup == 0) continue;
+        if (o->getUserIndex() == kBodyObject) {
+            for (ColliderRec* m : static_cast<const BodyRec*>(o->getUserPointer())->members) consider(m);
+        } else {
+            consider(colliderOf(o, -1));
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,31 @@
+#include "engine/physics/WheelFrictionCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+float WheelFrictionCurve::evaluate(float slip) const {
+    const float s = std::abs(slip);
+    if (!(s >= 0) || !std::isfinite(s)) return 0;
+    float v;
+    if (s < extremumSlip) {
+        const float t = s / extremumSlip;
+        v = extremumValue * (1.5f * t - 0.5f * t * t * t);
+    } else if (s < asymptoteSlip) {
+        const float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        v = extremumValue + (asymptoteValue - extremumValue) * (u * u * (3 - 2 * u));
+    } else {
+        v = asymptoteValue;
+    }
+    return std::max(0.0f, v * stiffness);
+}
+
+const char* WheelFrictionCurve::problem() const {
+    for (float f : {extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness})
+        if (!std::isfinite(f) || f < 0) return "slips, values and stiffness must be finite and 0 or more";
+    if (asymptoteSlip < extremumSlip) return "the asymptote slip must not be below the extremum slip";
+    return "";
+}
+
+}  // namespace engine

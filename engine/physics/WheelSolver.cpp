@@ -1,0 +1,307 @@
+#include "engine/physics/WheelSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+constexpr int kIterations = 8;
+constexpr float kBumpStiffness = 0.2f;  // share of a bottomed-out overlap removed per step
+constexpr int kMaxShared = 16;          // wheels shared by layout; more get equal shares
+
+// The wheel's ray: ignores its own body, bodies above or below it and every trigger.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const PhysicsWorld& w, const BodyRec& own, const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), world(w), own(own) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_collisionFilterGroup == 0) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == own.body.get()) return false;
+        if ((o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) return false;
+        const BodyRec* other = world.ownerOf(o);
+        return other == nullptr || !world.related(other, &own);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    const PhysicsWorld& world;
+    const BodyRec& own;
+    int index = -1;
+};
+
+struct Contact {
+    WheelRec* wheel;
+    btVector3 point, rel;       // contact, and contact minus centre of mass
+    btVector3 up, fwd, side;    // suspension axis; rolling and sideways directions on the ground
+    btVector3 angUp, angFwd, angSide;
+    btVector3 groundVel;
+    BodyRec* ground;
+    float kUp, kFwd, kSide;     // inverse effective masses of the body along the rows
+    float inertia, radius;      // the wheel's
+    float c, beta, gamma;       // suspension row: position error and softness
+    float bump;                 // bottomed-out overlap (negative) or 0
+    float gripFwd, gripSide;    // friction per load, curves and stiffness applied
+    float brake;                // N*m*s available this step
+    float slipFwd, slipSide;
+    float upImpulse = 0, bumpImpulse = 0, brakeImpulse = 0, fwdImpulse = 0, sideImpulse = 0;
+};
+
+float wrapDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    return d < 0 ? d + 360.0f : d;
+}
+
+}  // namespace
+
+void WheelSolver::shareMass(BodyRec& b) {
+    WheelRec* wheels[kMaxShared];
+    int n = 0;
+    for (WheelRec* w : b.wheels) {
+        if (!w->comp->isActiveAndEnabled()) {
+            w->sprungMass = 0;
+            continue;
+        }
+        if (n < kMaxShared) wheels[n] = w;
+        ++n;
+    }
+    if (n == 0) return;
+    const float mass = b.comp->mass();
+    if (n > kMaxShared) {
+        for (WheelRec* w : b.wheels)
+            if (w->comp->isActiveAndEnabled()) w->sprungMass = mass / float(n);
+        return;
+    }
+    // Shares w = mass/n + d with d in the span of the rows (1, x, z): the smallest change
+    // from equal shares that balances the moments about the centre of mass.
+    float rows[3][kMaxShared];
+    for (int i = 0; i < n; ++i) {
+        const btVector3& p = wheels[i]->localToBody.getOrigin();
+        rows[0][i] = 1;
+        rows[1][i] = p.x();
+        rows[2][i] = p.z();
+    }
+    const float equal = mass / float(n);
+    float target[3] = {0, 0, 0};  // row . d wanted
+    for (int i = 0; i < n; ++i) target[1] -= equal * rows[1][i], target[2] -= equal * rows[2][i];
+    float basis[3][kMaxShared];
+    float coef[3][3] = {};  // rows[k] = sum_j coef[k][j] basis[j]
+    bool kept[3] = {false, false, false};
+    for (int k = 0; k < 3; ++k) {
+        float v[kMaxShared];
+        for (int i = 0; i < n; ++i) v[i] = rows[k][i];
+        for (int j = 0; j < k; ++j) {
+            if (!kept[j]) continue;
+            float dot = 0;
+            for (int i = 0; i < n; ++i) dot += rows[k][i] * basis[j][i];
+            coef[k][j] = dot;
+            for (int i = 0; i < n; ++i) v[i] -= dot * basis[j][i];
+        }
+        float len = 0;
+        for (int i = 0; i < n; ++i) len += v[i] * v[i];
+        len = std::sqrt(len);
+        if (len > 1e-4f * std::sqrt(float(n))) {
+            kept[k] = true;
+            coef[k][k] = len;
+            for (int i = 0; i < n; ++i) basis[k][i] = v[i] / len;
+        }
+    }
+    float c[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        if (!kept[k]) continue;
+        float rest = target[k];
+        for (int j = 0; j < k; ++j) rest -= coef[k][j] * c[j];
+        c[k] = rest / coef[k][k];
+    }
+    float share[kMaxShared];
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        float s = equal;
+        for (int k = 0; k < 3; ++k)
+            if (kept[k]) s += c[k] * basis[k][i];
+        share[i] = std::max(0.0f, s);
+        sum += share[i];
+    }
+    for (int i = 0; i < n; ++i) wheels[i]->sprungMass = sum > 0 ? share[i] * mass / sum : equal;
+}
+
+void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
+    btRigidBody& body = *b.body;
+    const RigidBody& rb = *b.comp;
+    const bool dynamic = !rb.isKinematic();
+    bool driven = false;
+    for (WheelRec* w : b.wheels)
+        if (w->comp->isActiveAndEnabled() && w->comp->motorTorque() != 0) driven = true;
+    if (dynamic && !body.isActive()) {
+        if (!driven) return;  // a parked body sleeps with its wheels as they were
+        body.activate(true);
+    }
+    shareMass(b);
+
+    static thread_local std::vector<Contact> contacts;
+    contacts.clear();
+    const btTransform& frame = body.getWorldTransform();
+    const btVector3 com = body.getCenterOfMassPosition();
+    const btVector3 g = rb.useGravity() ? toBt(world.gravity()) : btVector3(0, 0, 0);
+    const float invMass = body.getInvMass();
+    const btVector3 linear = body.getLinearFactor();
+    const btMatrix3x3& invI = body.getInvInertiaTensorWorld();
+    auto inverseMass = [&](const btVector3& dir, const btVector3& ang) {
+        return invMass * (dir * linear).dot(dir) + ang.dot(invI * ang);
+    };
+
+    for (WheelRec* wr : b.wheels) {
+        WheelCollider& wc = *wr->comp;
+        if (!wc.isActiveAndEnabled()) {
+            wr->grounded = false;
+            continue;
+        }
+        const float radius = wc.radius(), travel = wc.suspensionDistance();
+        const float inertia = 0.5f * wc.mass() * radius * radius;
+        wr->omega += wc.motorTorque() * h / inertia;
+
+        const btTransform wt = frame * wr->localToBody;
+        const btMatrix3x3& basis = wt.getBasis();
+        const btVector3 up = basis.getColumn(1);
+        const btVector3 top = wt.getOrigin();
+        // Cast from one radius above the top so a wheel pushed past its travel still sees
+        // the ground it is sinking into.
+        const float reach = radius + travel + radius;
+        const btVector3 from = top + up * radius, to = top - up * (travel + radius);
+        WheelRay ray(world, b, from, to);
+        world.dynamics().rayTest(from, to, ray);
+        if (!ray.hasHit()) {
+            wr->grounded = false;
+            wr->compression = 0;
+            const float stop = std::min(std::abs(wr->omega), wc.brakeTorque() * h / inertia);
+            wr->omega -= std::copysign(stop, wr->omega);
+            continue;
+        }
+        const float distance = ray.m_closestHitFraction * reach - radius;  // from the top down
+        const float compression = travel + radius - distance;
+
+        Contact k{};
+        k.wheel = wr;
+        k.point = ray.m_hitPointWorld;
+        k.rel = k.point - com;
+        k.up = up;
+        btVector3 normal = ray.m_hitNormalWorld.normalized();
+        if (normal.dot(up) < 0) normal = -normal;
+        const btQuaternion steer(up, wc.steerAngle() * math::kDeg2Rad);
+        const btVector3 right = quatRotate(steer, basis.getColumn(0));
+        btVector3 side = right - normal * right.dot(normal);
+        if (side.length2() < 1e-8f) side = basis.getColumn(0);
+        k.side = side.normalized();
+        k.fwd = k.side.cross(normal);
+        k.angUp = k.rel.cross(k.up);
+        k.angFwd = k.rel.cross(k.fwd);
+        k.angSide = k.rel.cross(k.side);
+        k.kUp = std::max(inverseMass(k.up, k.angUp), 1e-9f);
+        k.kFwd = std::max(inverseMass(k.fwd, k.angFwd), 1e-9f);
+        k.kSide = std::max(inverseMass(k.side, k.angSide), 1e-9f);
+        k.ground = world.ownerOf(ray.m_collisionObject);
+        k.groundVel = btVector3(0, 0, 0);
+        if (k.ground != nullptr && k.ground->body)
+            k.groundVel = k.ground->body->getVelocityInLocalPoint(k.point - k.ground->body->getCenterOfMassPosition());
+        k.inertia = inertia;
+        k.radius = radius;
+
+        const SuspensionSpring& spring = wc.suspensionSpring();
+        const float preload = wr->sprungMass * std::max(0.0f, -g.dot(up));
+        const float x = std::min(compression, travel) - spring.targetPosition * travel;
+        k.c = -(x + preload / spring.spring);
+        const float soft = spring.damper + h * spring.spring;
+        k.gamma = 1.0f / (h * soft);
+        k.beta = h * spring.spring / soft;
+        k.bump = compression > travel ? travel - compression : 0;
+        k.brake = wc.brakeTorque() * h;
+
+        const btVector3 v = body.getLinearVelocity() + g * h;
+        const btVector3 vrel = v + body.getAngularVelocity().cross(k.rel) - k.groundVel;
+        k.slipSide = vrel.dot(k.side);
+        k.slipFwd = wr->omega * radius - vrel.dot(k.fwd);
+        k.gripFwd = wc.forwardFriction().evaluate(k.slipFwd);
+        k.gripSide = wc.sidewaysFriction().evaluate(k.slipSide);
+
+        wr->grounded = true;
+        wr->compression = std::clamp(compression, 0.0f, travel);
+        WheelHit& hit = wr->hit;
+        hit.point = toGlm(k.point);
+        hit.normal = toGlm(normal);
+        hit.forwardDir = toGlm(k.fwd);
+        hit.sidewaysDir = toGlm(k.side);
+        hit.forwardSlip = k.slipFwd;
+        hit.sidewaysSlip = k.slipSide;
+        const ColliderRec* under = world.colliderOf(ray.m_collisionObject, ray.index);
+        hit.collider = under != nullptr ? under->comp : nullptr;
+        contacts.push_back(k);
+    }
+
+    if (dynamic && !contacts.empty()) {
+        btVector3 v = body.getLinearVelocity() + g * h;
+        btVector3 w = body.getAngularVelocity();
+        auto push = [&](float impulse, const btVector3& dir, const btVector3& ang) {
+            v += dir * linear * (invMass * impulse);
+            w += invI * ang * impulse;
+        };
+        for (int it = 0; it < kIterations; ++it) {
+            for (Contact& k : contacts) {
+                float& omega = k.wheel->omega;
+                // Suspension: a spring and damper solved implicitly, never pulling.
+                float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundVel.dot(k.up);
+                float next = std::max(0.0f, k.upImpulse - (jv + k.beta / h * k.c + k.gamma * k.upImpulse) /
+                                                              (k.kUp + k.gamma));
+                push(next - k.upImpulse, k.up, k.angUp);
+                k.upImpulse = next;
+                if (k.bump < 0) {
+                    jv = v.dot(k.up) + w.dot(k.angUp) - k.groundVel.dot(k.up);
+                    next = std::max(0.0f, k.bumpImpulse - (jv + kBumpStiffness / h * k.bump) / k.kUp);
+                    push(next - k.bumpImpulse, k.up, k.angUp);
+                    k.bumpImpulse = next;
+                }
+                const float load = k.upImpulse + k.bumpImpulse;
+                // Brake: holds the wheel still relative to the body, up to its torque.
+                if (k.brake > 0) {
+                    const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
+                    omega += (held - k.brakeImpulse) / k.inertia;
+                    k.brakeImpulse = held;
+                }
+                // Rolling: wheel and ground meet at the contact, within the forward grip.
+                const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundVel.dot(k.fwd);
+                const float slip = omega * k.radius - vf;
+                const float limitF = k.gripFwd * load;
+                const float nf = std::clamp(k.fwdImpulse + slip / (k.kFwd + k.radius * k.radius / k.inertia),
+                                            -limitF, limitF);
+                push(nf - k.fwdImpulse, k.fwd, k.angFwd);
+                omega -= (nf - k.fwdImpulse) * k.radius / k.inertia;
+                k.fwdImpulse = nf;
+                // Sideways: the tyre stops sliding, within the sideways grip.
+                const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundVel.dot(k.side);
+                const float limitS = k.gripSide * load;
+                const float ns = std::clamp(k.sideImpulse - vs / k.kSide, -limitS, limitS);
+                push(ns - k.sideImpulse, k.side, k.angSide);
+                k.sideImpulse = ns;
+            }
+        }
+        body.setLinearVelocity(v - g * h);
+        body.setAngularVelocity(w);
+        for (Contact& k : contacts) {
+            k.wheel->hit.force = (k.upImpulse + k.bumpImpulse) / h;
+            BodyRec* ground = k.ground;
+            if (ground == nullptr || !ground->body || ground->comp->isKinematic() || ground == &b) continue;
+            const btVector3 total = k.up * (k.upImpulse + k.bumpImpulse) + k.fwd * k.fwdImpulse + k.side * k.sideImpulse;
+            ground->body->activate(true);
+            ground->body->applyImpulse(-total, k.point - ground->body->getCenterOfMassPosition());
+        }
+    }
+    for (WheelRec* wr : b.wheels) wr->spinDegrees = wrapDegrees(wr->spinDegrees + wr->omega * h * math::kRad2Deg);
+}
+
+}  // namespace engine::physics_detail

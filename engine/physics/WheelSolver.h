@@ -1,0 +1,21 @@
+#pragma once
+
+// Private to engine/physics: the per-step work of a body's wheel colliders.
+
+namespace engine::physics_detail {
+
+class PhysicsWorld;
+struct BodyRec;
+
+// Casts every enabled wheel of a body, then solves suspension, brakes and tyre forces of
+// all its grounded wheels together as impulses on the body (and on what they stand on)
+// before the simulation steps.
+class WheelSolver {
+public:
+    static void step(PhysicsWorld& world, BodyRec& body, float dt);
+    // Shares the body's mass among its enabled wheels so that they balance it about the
+    // centre of mass (as evenly as the layout allows).
+    static void shareMass(BodyRec& body);
+};
+
+}  // namespace engine::physics_detail
