@@ -1,0 +1,42 @@
+#include "content/city/CityScenes.h"
+
+#include <memory>
+
+#include "content/city/CityBuilder.h"
+#include "content/city/CityLayout.h"
+#include "content/city/CityParser.h"
+#include "content/city/DefaultCity.h"
+#include "content/city/TrackBuilder.h"
+#include "content/models/ContentLayers.h"
+#include "content/models/ModelTemplates.h"
+#include "engine/core/World.h"
+
+namespace content {
+
+bool registerScenes(engine::World& world, const CityScenesOptions& options, std::string& error) {
+    CityError fault;
+    std::optional<CityData> data = options.cityFile.empty()
+                                       ? CityParser::parse(defaultCityText(), kDefaultCityName, fault)
+                                       : CityParser::parseFile(options.cityFile, fault);
+    std::optional<CityLayout> layout;
+    if (data) layout = CityLayout::generate(*data, fault);
+    if (!layout) {
+        error = fault.text();
+        return false;
+    }
+    ContentLayers::define();
+    // The game's own templates stay; only missing names get the bare models.
+    engine::TemplateLibrary spare;
+    ModelTemplates::registerAll(spare);
+    for (const std::string& name : spare.names())
+        if (!world.templates().find(name)) {
+            engine::TemplateRef t = spare.find(name);
+            world.templates().add(name, [t](engine::Scene& s) -> engine::GameObject& { return t->build(s); });
+        }
+    auto shared = std::make_shared<const CityLayout>(std::move(*layout));
+    world.registerScene(kCitySceneName, [shared](engine::Scene& scene) { CityBuilder::build(scene, shared); });
+    world.registerScene(kTrackSceneName, [](engine::Scene& scene) { TrackBuilder::build(scene); });
+    return true;
+}
+
+}  // namespace content
