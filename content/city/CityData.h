@@ -23,7 +23,7 @@ enum class StreetAxis { NorthSouth, EastWest };
 enum class JunctionControl { GiveWay, Lights };
 
 // One "street" statement.
-struct StreetSpec {
+struct StreetDef {
     StreetAxis axis = StreetAxis::NorthSouth;
     int line = 0;           // column line (ns) or row line (ew)
     bool oneWay = false;
@@ -36,7 +36,7 @@ struct StreetSpec {
 };
 
 // One "junction" statement (or the "junctions" default when column and row are -1).
-struct JunctionSpec {
+struct JunctionDef {
     int column = -1;
     int row = -1;
     JunctionControl control = JunctionControl::GiveWay;
@@ -47,7 +47,7 @@ struct JunctionSpec {
 enum class AreaKind { Park, Water, Square };
 
 // One "park", "water" or "square" statement: an inclusive range of cells.
-struct AreaSpec {
+struct AreaDef {
     AreaKind kind = AreaKind::Park;
     int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
     float beach = 0;        // m of sand round a lake
@@ -64,10 +64,10 @@ struct CityData {
     float pavementWidth = 4;     // m
     float kerbHeight = 0.12f;    // m above the road
     float parkingWidth = 2.5f;   // m
-    std::vector<StreetSpec> streets;
-    JunctionSpec junctionDefault;
-    std::vector<JunctionSpec> junctions;
-    std::vector<AreaSpec> areas;
+    std::vector<StreetDef> streets;
+    JunctionDef junctionDefault;
+    std::vector<JunctionDef> junctions;
+    std::vector<AreaDef> areas;
     int startColumn = -1, startRow = -1;
     int startSourceLine = 0;
     float buildingMinHeight = 6;   // m

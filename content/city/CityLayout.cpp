@@ -93,7 +93,7 @@ private:
     float colX(int i) const { return (float(i) - float(d_.columns) * 0.5f) * d_.blockSize; }
     float rowZ(int j) const { return (float(j) - float(d_.rows) * 0.5f) * d_.blockSize; }
 
-    float streetWidth(const StreetSpec& s) const {
+    float streetWidth(const StreetDef& s) const {
         const int lanes = s.oneWay ? s.lanes : 2 * s.lanes;
         return float(lanes) * d_.laneWidth + (s.parking ? 2 * d_.parkingWidth : 0.0f);
     }
@@ -103,20 +103,20 @@ private:
     // Segment of column line i between row lines r and r + 1.
     bool nsSeg(int i, int r) const {
         if (i < 0 || i > d_.columns || r < 0 || r >= d_.rows) return false;
-        const StreetSpec* s = ns_[size_t(i)];
+        const StreetDef* s = ns_[size_t(i)];
         return s && r >= s->from && r < s->to;
     }
     // Segment of row line j between column lines c and c + 1.
     bool ewSeg(int j, int c) const {
         if (j < 0 || j > d_.rows || c < 0 || c >= d_.columns) return false;
-        const StreetSpec* s = ew_[size_t(j)];
+        const StreetDef* s = ew_[size_t(j)];
         return s && c >= s->from && c < s->to;
     }
 
     void indexStreets() {
         ns_.assign(size_t(d_.columns) + 1, nullptr);
         ew_.assign(size_t(d_.rows) + 1, nullptr);
-        for (const StreetSpec& s : d_.streets)
+        for (const StreetDef& s : d_.streets)
             (s.axis == StreetAxis::NorthSouth ? ns_ : ew_)[size_t(s.line)] = &s;
     }
 
@@ -130,13 +130,13 @@ private:
     void assignAreas() {
         cellBlock_.assign(size_t(d_.columns) * size_t(d_.rows), -1);
         std::vector<int> areaOfBlock;
-        for (const AreaSpec& a : d_.areas) {
+        for (const AreaDef& a : d_.areas) {
             const int id = int(out_.blocks.size());
             for (int r = a.row0; r <= a.row1; ++r)
                 for (int c = a.column0; c <= a.column1; ++c) {
                     int& b = cellBlock(c, r);
                     if (b >= 0) {
-                        const AreaSpec& other = d_.areas[size_t(areaOfBlock[size_t(b)])];
+                        const AreaDef& other = d_.areas[size_t(areaOfBlock[size_t(b)])];
                         throw LayoutFault{a.sourceLine, std::string(areaName(a.kind)) + ": cell " +
                                                             cellText(c, r) + " is already in the " +
                                                             areaName(other.kind) + " of line " +
@@ -183,8 +183,8 @@ private:
     }
 
     void checkAreaInteriors() {
-        for (const AreaSpec& a : d_.areas) {
-            auto fault = [&](const StreetSpec* s) {
+        for (const AreaDef& a : d_.areas) {
+            auto fault = [&](const StreetDef* s) {
                 throw LayoutFault{s->sourceLine, "street: runs inside the " + std::string(areaName(a.kind)) +
                                                      " of line " + std::to_string(a.sourceLine)};
             };
@@ -211,7 +211,7 @@ private:
                 const NodeWays w = waysAt(i, j);
                 if (w.count() == 0 || w.straight()) continue;
                 if (w.count() == 1) {
-                    const StreetSpec* s = (w.n || w.s) ? ns_[size_t(i)] : ew_[size_t(j)];
+                    const StreetDef* s = (w.n || w.s) ? ns_[size_t(i)] : ew_[size_t(j)];
                     throw LayoutFault{s->sourceLine, "street: ends at " + cellText(i, j) +
                                                          " where no other street meets it"};
                 }
@@ -225,14 +225,14 @@ private:
                 junctionAt_[{i, j}] = int(out_.junctions.size());
                 out_.junctions.push_back(jn);
             }
-        for (const JunctionSpec& spec : d_.junctions) {
-            auto it = junctionAt_.find({spec.column, spec.row});
+        for (const JunctionDef& def : d_.junctions) {
+            auto it = junctionAt_.find({def.column, def.row});
             if (it == junctionAt_.end())
-                throw LayoutFault{spec.sourceLine, "junction: streets do not meet at " +
-                                                       cellText(spec.column, spec.row)};
+                throw LayoutFault{def.sourceLine, "junction: streets do not meet at " +
+                                                       cellText(def.column, def.row)};
             Junction& jn = out_.junctions[size_t(it->second)];
-            jn.control = spec.control;
-            jn.greenTime = spec.greenTime;
+            jn.control = def.control;
+            jn.greenTime = def.greenTime;
         }
     }
 
@@ -243,7 +243,7 @@ private:
 
     // --- roads and lanes ------------------------------------------------------------
     void layRoads() {
-        for (const StreetSpec& s : d_.streets) {
+        for (const StreetDef& s : d_.streets) {
             const bool ns = s.axis == StreetAxis::NorthSouth;
             int start = s.from;
             for (int k = s.from + 1; k <= s.to; ++k) {
@@ -255,7 +255,7 @@ private:
         }
     }
 
-    void addRoad(const StreetSpec& s, int a, int b) {
+    void addRoad(const StreetDef& s, int a, int b) {
         const bool ns = s.axis == StreetAxis::NorthSouth;
         Road road;
         road.axis = s.axis;
@@ -615,7 +615,7 @@ private:
 
     const CityData& d_;
     CityLayout out_;
-    std::vector<const StreetSpec*> ns_, ew_;
+    std::vector<const StreetDef*> ns_, ew_;
     std::vector<int> cellBlock_;
     std::vector<float> beach_;
     std::map<std::pair<int, int>, int> junctionAt_;

@@ -100,7 +100,7 @@ JunctionControl readControl(Statement& s) {
                 "' (give-way or lights)"};
 }
 
-void readJunction(Statement& s, JunctionSpec& j) {
+void readJunction(Statement& s, JunctionDef& j) {
     j.control = readControl(s);
     if (s.more()) {
         if (j.control != JunctionControl::Lights)
@@ -160,7 +160,7 @@ public:
                 return std::nullopt;
             }
         // Street ranges default to the whole line, which needs the grid size.
-        for (StreetSpec& st : data_.streets) {
+        for (StreetDef& st : data_.streets) {
             const int crossing = st.axis == StreetAxis::NorthSouth ? data_.rows : data_.columns;
             const int lines = st.axis == StreetAxis::NorthSouth ? data_.columns : data_.rows;
             if (st.line > lines) {
@@ -177,13 +177,13 @@ public:
                 return std::nullopt;
             }
         }
-        for (const JunctionSpec& j : data_.junctions)
+        for (const JunctionDef& j : data_.junctions)
             if (j.column > data_.columns || j.row > data_.rows) {
                 error = {data_.source, j.sourceLine, "junction: (" + std::to_string(j.column) + ", " +
                                                          std::to_string(j.row) + ") is outside the grid"};
                 return std::nullopt;
             }
-        for (const AreaSpec& a : data_.areas)
+        for (const AreaDef& a : data_.areas)
             if (a.column1 >= data_.columns || a.row1 >= data_.rows) {
                 error = {data_.source, a.sourceLine, "area: cell (" + std::to_string(a.column1) + ", " +
                                                          std::to_string(a.row1) + ") is outside the grid"};
@@ -237,18 +237,18 @@ private:
             data_.junctionDefault.sourceLine = line;
             readJunction(s, data_.junctionDefault);
         } else if (k == "junction") {
-            JunctionSpec j;
+            JunctionDef j;
             j.sourceLine = line;
             j.column = s.integer("column", 0, kMaxGrid);
             j.row = s.integer("row", 0, kMaxGrid);
             readJunction(s, j);
-            for (const JunctionSpec& other : data_.junctions)
+            for (const JunctionDef& other : data_.junctions)
                 if (other.column == j.column && other.row == j.row)
                     throw Fault{"junction: (" + std::to_string(j.column) + ", " + std::to_string(j.row) +
                                 ") given twice (first on line " + std::to_string(other.sourceLine) + ")"};
             data_.junctions.push_back(j);
         } else if (k == "park" || k == "water" || k == "square") {
-            AreaSpec a;
+            AreaDef a;
             a.kind = k == "park" ? AreaKind::Park : k == "water" ? AreaKind::Water : AreaKind::Square;
             a.sourceLine = line;
             a.column0 = s.integer("first column", 0, kMaxGrid - 1);
@@ -289,7 +289,7 @@ private:
     }
 
     void street(Statement& s, int line) {
-        StreetSpec st;
+        StreetDef st;
         st.sourceLine = line;
         const std::string_view axis = s.word("axis (ns or ew)");
         if (axis == "ns") st.axis = StreetAxis::NorthSouth;
@@ -321,7 +321,7 @@ private:
             st.parking = true;
         }
         s.end();
-        for (const StreetSpec& other : data_.streets)
+        for (const StreetDef& other : data_.streets)
             if (other.axis == st.axis && other.line == st.line)
                 throw Fault{"street: line " + std::to_string(st.line) + " already has a street (line " +
                             std::to_string(other.sourceLine) + ")"};

@@ -39,7 +39,7 @@ TEST(CityParser, ReadsValuesAndFillsDefaults) {
     auto data = CityParser::parse(kSmall, "small.txt", error);
     ASSERT_TRUE(data) << error.text();
     ASSERT_EQ(data->streets.size(), 3u);
-    const StreetSpec& oneWay = data->streets[1];
+    const StreetDef& oneWay = data->streets[1];
     EXPECT_TRUE(oneWay.oneWay);
     EXPECT_EQ(oneWay.direction, 1);
     EXPECT_EQ(oneWay.lanes, 2);
