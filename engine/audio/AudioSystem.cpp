@@ -227,6 +227,14 @@ void AudioSystem::mix(size_t frames, float seconds) {
     mixedFrames_ += frames;
     if (!audible) return;
 
+    // Loud moments (a crash over a revving engine) are bent smoothly under full scale
+    // rather than clipped; everything below the knee passes untouched.
+    constexpr float kKnee = 0.8f;
+    for (float& v : buffer_) {
+        const float a = std::abs(v);
+        if (a > kKnee) v = std::copysign(kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee)), v);
+    }
+
     if (device_) {
         const Uint32 limit = Uint32(settings_.maxQueuedSeconds * settings_.sampleRate) * 2 * sizeof(float);
         // A device that fell behind (a slow frame, or a headless run faster than real time)

@@ -110,7 +110,7 @@ TEST_F(AudioTest, TheMixOfAKnownSineHasTheExpectedRms) {
 }
 
 TEST_F(AudioTest, ALoopingSourceKeepsPlayingAndAOneShotStops) {
-    AudioSource& looping = source(sine(200, 0.25f));
+    AudioSource& looping = source(sine(200, 0.25f, 0.5f));
     looping.setLoop(true);
     looping.play();
     AudioSource& once = source(sine(300, 0.25f));
@@ -129,10 +129,23 @@ TEST_F(AudioTest, ALoopingSourceKeepsPlayingAndAOneShotStops) {
     tw.step(60, kFrame);
     EXPECT_TRUE(looping.isPlaying());
     EXPECT_NEAR(looping.time(), std::fmod(78 * kFrame, 0.25f), 1e-3f);
-    // Only the loop is heard at the end: its sine alone, RMS 1 / sqrt 2.
-    EXPECT_NEAR(rms(0, mixed.size() / 2 - kRate / 2), 1 / std::sqrt(2.0), 1e-2);
+    // Only the loop is heard at the end: its sine alone, RMS 0.5 / sqrt 2.
+    EXPECT_NEAR(rms(0, mixed.size() / 2 - kRate / 2), 0.5 / std::sqrt(2.0), 1e-2);
     looping.stop();
     EXPECT_FALSE(looping.isPlaying());
+}
+
+TEST_F(AudioTest, LoudMixesAreBentUnderFullScaleNotClipped) {
+    for (int i = 0; i < 4; ++i) source(sine(220, 1, 0.9f)).play();  // peaks of 3.6
+    tw.step(30, kFrame);
+    float peak = 0;
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        peak = std::max(peak, std::abs(mixed[i]));
+        ASSERT_LE(std::abs(mixed[i]), 1.0f);
+    }
+    EXPECT_GT(peak, 0.99f);
+    // The wave keeps its shape: still rising where the sum rises.
+    for (size_t i = 2; i < 200; i += 2) ASSERT_GE(mixed[i], mixed[i - 2]) << i;
 }
 
 TEST_F(AudioTest, PitchTwoPlaysTwiceAsFast) {
@@ -193,11 +206,11 @@ TEST_F(AudioTest, ASourceAddedAtRunTimeIsHeard) {
     EXPECT_EQ(audio->sourceCount(), 0u);
     GameObject& late = tw.create("Late");
     auto& s = late.addComponent<AudioSource>();
-    s.setClip(sine(440, 1));
+    s.setClip(sine(440, 1, 0.5f));
     s.play();
     mixed.clear();
     tw.step(30, kFrame);
-    EXPECT_NEAR(rms(0), 1 / std::sqrt(2.0), 1e-2);
+    EXPECT_NEAR(rms(0), 0.5 / std::sqrt(2.0), 1e-2);
     tw.scene().destroy(late);
     tw.step(2, kFrame);
     EXPECT_EQ(audio->sourceCount(), 0u);
