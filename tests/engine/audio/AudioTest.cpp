@@ -144,8 +144,8 @@ TEST_F(AudioTest, LoudMixesAreBentUnderFullScaleNotClipped) {
         ASSERT_LE(std::abs(mixed[i]), 1.0f);
     }
     EXPECT_GT(peak, 0.99f);
-    // The wave keeps its shape: still rising where the sum rises.
-    for (size_t i = 2; i < 200; i += 2) ASSERT_GE(mixed[i], mixed[i - 2]) << i;
+    // The wave keeps its shape: it still rises over the sine's first quarter (54 frames).
+    for (size_t frame = 1; frame < 54; ++frame) ASSERT_GE(mixed[2 * frame], mixed[2 * frame - 2]) << frame;
 }
 
 TEST_F(AudioTest, PitchTwoPlaysTwiceAsFast) {
