@@ -16,7 +16,10 @@ bool overrides(const GameObject& object, Hook hook) {
 }
 }  // namespace
 
-AnimationSystem::AnimationSystem(World& world) : world_(&world) {}
+AnimationSystem::AnimationSystem(World& world) : world_(&world) {
+    // Animators already in the scene when the system is added.
+    sceneLoaded(world.scene());
+}
 
 void AnimationSystem::sceneLoaded(Scene& scene) {
     for (Animator* a : scene.findObjectsOfType<Animator>()) add(*a);

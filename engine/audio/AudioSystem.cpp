@@ -49,6 +49,8 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings) : world_(&world),
     settings_.masterVolume = std::clamp(settings_.masterVolume, 0.0f, 1.0f);
     if (!std::isfinite(settings_.maxQueuedSeconds) || settings_.maxQueuedSeconds < 0.02f)
         settings_.maxQueuedSeconds = 0.25f;
+    // Sources and listeners already in the scene when the system is added.
+    sceneLoaded(world.scene());
     if (!settings_.openDevice) return;
 
     SDL_AudioSpec want{};

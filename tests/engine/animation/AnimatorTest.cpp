@@ -259,3 +259,22 @@ TEST_F(AnimatorTest, ABlendTreeMixesClipsByParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationSystemTest, AnimatorsMadeBeforeTheSystemIsAddedAreRun) {
+    testing_support::TestWorld tw;
+    GameObject& o = tw.create("Early");
+    Animator& a = content::buildHumanoidRig(o);
+    auto c = std::make_shared<AnimatorController>();
+    c->addState("S", std::make_shared<AnimationClip>("s", 1, true));
+    a.setController(c);
+    auto& system = tw.world().addSystem<AnimationSystem>(tw.world());
+    EXPECT_EQ(system.animatorCount(), 1u);
+    tw.step(30, kFrame);
+    EXPECT_NEAR(a.normalizedTime(), 0.5f, 1e-3f);
+    o.setActive(false);
+    EXPECT_EQ(system.animatorCount(), 0u);
+}
+
+}  // namespace

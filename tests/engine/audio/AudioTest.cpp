@@ -303,6 +303,19 @@ TEST(AudioDeviceTest, PlayPositionsAdvanceOnTheSilentDeviceAndWithNone) {
     }
 }
 
+TEST(AudioSystemTest, SourcesMadeBeforeTheSystemIsAddedAreMixed) {
+    testing_support::TestWorld tw;
+    auto& s = tw.create("Early").addComponent<AudioSource>();
+    s.setClip(sine(440, 1, 0.5f));
+    s.play();
+    AudioSettings settings;
+    settings.openDevice = false;
+    auto& audio = tw.world().addSystem<AudioSystem>(tw.world(), settings);
+    EXPECT_EQ(audio.sourceCount(), 1u);
+    tw.step(30, kFrame);
+    EXPECT_NEAR(s.time(), 0.5f, 1e-3f);
+}
+
 TEST(AudioDeterminismTest, TheSameRunMixesTheSameSound) {
     auto run = [] {
         testing_support::TestWorld tw;
