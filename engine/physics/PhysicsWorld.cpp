@@ -951,6 +951,7 @@ void PhysicsWorld::writeBack() {
             b->currPos = pos;
             b->currRot = rot;
             b->interpolated = false;
+            updateRiders(*b);
         }
         b->hasMovePosition = b->hasMoveRotation = false;
     }
@@ -966,8 +967,10 @@ void PhysicsWorld::writeBack() {
 
 void PhysicsWorld::interpolate() {
     if (scene_ == nullptr) return;
+    // A step's clock runs ahead of the frame's by up to one step: the pose due now lies
+    // that far back between the last two steps.
     const double now = scene_->world().time().timeSinceLevelLoad();
-    const float alpha = math::clamp01(float((now - lastStepTime_) / lastDt_));
+    const float alpha = math::clamp01(1.0f - float((lastStepTime_ - now) / lastDt_));
     for (BodyRec* b : bodyList_) {
         if (!b->inWorld || !b->comp->interpolate_ || b->comp->kinematic_ || !b->body->isActive()) continue;
         Transform& t = b->object->transform();
@@ -1051,8 +1054,11 @@ void PhysicsWorld::collectEvents() {
             ColliderRec* b = colliderOf(m->getBody1(), pt.m_index1);
             if (a == nullptr || b == nullptr || a == b) continue;
             const bool trigger = a->trigger || b->trigger;
-            if (trigger ? pt.getDistance() < 0 : pt.getDistance() <= kContactSlop)
-                contactScratch_.push_back({keyOf(*a, *b), a, b, &pt, trigger});
+            if (trigger ? pt.getDistance() < 0 : pt.getDistance() <= kContactSlop) {
+                // The side with the lower id goes first, whatever the manifold's order.
+                const bool swap = a->comp->id().asInteger() > b->comp->id().asInteger();
+                contactScratch_.push_back({keyOf(*a, *b), swap ? b : a, swap ? a : b, a, &pt, trigger});
+            }
         }
     }
     std::stable_sort(contactScratch_.begin(), contactScratch_.end(),
@@ -1080,7 +1086,7 @@ void PhysicsWorld::collectEvents() {
         btVector3 rel(0, 0, 0);
         for (size_t i = from; i < to; ++i) {
             const btManifoldPoint& pt = *contactScratch_[i].point;
-            const bool aIsSelf = contactScratch_[i].a == self;
+            const bool aIsSelf = contactScratch_[i].body0 == self;
             const btVector3 p = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             const btVector3 n = aIsSelf ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
             col.contacts.push_back({toGlm(p), toGlm(n), pt.getDistance()});

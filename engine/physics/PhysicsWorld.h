@@ -185,8 +185,9 @@ private:
     };
     struct ContactObs {
         PairKey key;
-        ColliderRec* a;  // manifold body 0 side
+        ColliderRec* a;      // the side with the lower id
         ColliderRec* b;
+        ColliderRec* body0;  // the manifold's first side, which its normal points to
         const btManifoldPoint* point;
         bool trigger;
     };

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsScene.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Ground at y = 0, and along +z at height 1: a box on layer 8 (z 4.5..5.5), a trigger
+// sphere (z 9.5..10.5) and a box on "Ignore Raycast" (z 14.5..15.5).
+class QueryScene : public ::testing::Test {
+protected:
+    QueryScene() {
+        s.groundBox();
+        GameObject& layered = s.staticBox({0, 1, 5}, Vec3(1));
+        layered.setName("Layer8Box");
+        layered.setLayer(8);
+        GameObject& trigger = s.create("TriggerSphere");
+        trigger.transform().setPosition({0, 1, 10});
+        auto& sphere = trigger.addComponent<SphereCollider>();
+        sphere.setRadius(0.5f);
+        sphere.setTrigger(true);
+        GameObject& ignored = s.staticBox({0, 1, 15}, Vec3(1));
+        ignored.setName("IgnoredBox");
+        ignored.setLayer(2);
+    }
+    static std::string name(const std::optional<RaycastHit>& hit) {
+        return hit ? hit->gameObject->name() : std::string("none");
+    }
+    PhysicsScene s;
+};
+
+TEST_F(QueryScene, RayCastsPickTheNearestAllowedCollider) {
+    const uint32_t noLayer8 = Layers::defaultRaycastMask() & ~(1u << 8);
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float length;
+        uint32_t mask;
+        QueryTriggers triggers;
+        const char* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"down onto the ground", {3, 10, 0}, {0, -1, 0}, kInf, Layers::defaultRaycastMask(), QueryTriggers::Collide, "Ground", 10},
+        {"direction need not be unit", {3, 10, 0}, {0, -5, 0}, 20, Layers::defaultRaycastMask(), QueryTriggers::Collide, "Ground", 10},
+        {"the first box along z", {0, 1, 0}, {0, 0, 1}, kInf, Layers::defaultRaycastMask(), QueryTriggers::Collide, "Layer8Box", 4.5f},
+        {"layer 8 masked: the trigger", {0, 1, 0}, {0, 0, 1}, kInf, noLayer8, QueryTriggers::Collide, "TriggerSphere", 9.5f},
+        {"triggers ignored: Ignore Raycast is not in the default mask", {0, 1, 0}, {0, 0, 1}, kInf, noLayer8, QueryTriggers::Ignore, "none", 0},
+        {"all layers but 8, no triggers", {0, 1, 0}, {0, 0, 1}, kInf, Layers::kAll & ~(1u << 8), QueryTriggers::Ignore, "IgnoredBox", 14.5f},
+        {"too short", {0, 1, 0}, {0, 0, 1}, 4.4f, Layers::defaultRaycastMask(), QueryTriggers::Collide, "none", 0},
+        {"unlimited reaches far", {0, 1, -40000}, {0, 0, 1}, kInf, Layers::defaultRaycastMask(), QueryTriggers::Collide, "Layer8Box", 40004.5f},
+        {"negative length finds nothing", {0, 1, 0}, {0, 0, 1}, -5, Layers::defaultRaycastMask(), QueryTriggers::Collide, "none", 0},
+        {"NaN length finds nothing", {0, 1, 0}, {0, 0, 1}, kNaN, Layers::defaultRaycastMask(), QueryTriggers::Collide, "none", 0},
+        {"zero direction finds nothing", {0, 1, 0}, {0, 0, 0}, 10, Layers::defaultRaycastMask(), QueryTriggers::Collide, "none", 0},
+        {"NaN origin finds nothing", {kNaN, 1, 0}, {0, 0, 1}, 10, Layers::defaultRaycastMask(), QueryTriggers::Collide, "none", 0},
+        {"starting inside the box skips it", {0, 1, 5}, {0, 0, 1}, kInf, Layers::defaultRaycastMask(), QueryTriggers::Collide, "TriggerSphere", 4.5f},
+        {"starting inside the trigger skips it", {0, 1, 10}, {0, 0, 1}, kInf, Layers::kAll, QueryTriggers::Collide, "IgnoredBox", 4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hit = s.physics.raycast(c.origin, c.direction, c.length, c.mask, c.triggers);
+        EXPECT_EQ(name(hit), c.expected);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, c.distance, 2e-3f * std::max(1.0f, c.distance / 100));
+            EXPECT_EQ(hit->isTrigger, std::string(c.expected) == "TriggerSphere");
+            EXPECT_NEAR(glm::length(hit->normal), 1, 1e-4f);
+        }
+    }
+}
+
+TEST_F(QueryScene, SphereCastAndLineCast) {
+    auto cast = s.physics.sphereCast({0, 1, 0}, 0.5f, {0, 0, 1});
+    ASSERT_TRUE(cast);
+    EXPECT_EQ(cast->gameObject->name(), "Layer8Box");
+    EXPECT_NEAR(cast->distance, 4.0f, 1e-2f);
+    EXPECT_NEAR(cast->normal.z, -1, 1e-3f);
+    // Starting inside (touching the box) the cast skips that box.
+    EXPECT_EQ(name(s.physics.sphereCast({0, 1, 5.6f}, 0.5f, {0, 0, 1})), "TriggerSphere");
+    EXPECT_EQ(name(s.physics.sphereCast({0, 1, 0}, 0, {0, 0, 1})), "none");
+    EXPECT_EQ(name(s.physics.sphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, -1)), "none");
+
+    auto line = s.physics.linecast({0, 1, 12}, {0, 1, 0});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->gameObject->name(), "TriggerSphere");
+    EXPECT_NEAR(line->distance, 1.5f, 1e-3f);
+    EXPECT_NEAR(line->normal.z, 1, 1e-3f);
+    EXPECT_EQ(name(s.physics.linecast({0, 1, 12}, {0, 1, 11})), "none");
+}
+
+TEST_F(QueryScene, OverlapSphereHonoursMaskAndTriggers) {
+    auto names = [](const std::vector<Collider*>& found) {
+        std::vector<std::string> out;
+        for (Collider* c : found) out.push_back(c->gameObject().name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 7.5f}, 2.1f)), (V{"Ground", "Layer8Box", "TriggerSphere"}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 7.5f}, 2.1f, Layers::defaultRaycastMask(), QueryTriggers::Ignore)),
+              (V{"Ground", "Layer8Box"}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 7.5f}, 2.1f, 1u << 8)), (V{"Layer8Box"}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 2.5f, 7.5f}, 1.9f)), (V{}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 15}, 0.1f)), (V{}));  // Ignore Raycast
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 15}, 0.1f, Layers::kAll)), (V{"IgnoredBox"}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 0.2f, 30}, 0.3f)), (V{"Ground"}));
+    EXPECT_EQ(names(s.physics.overlapSphere({0, 1, 7.5f}, 0)), (V{}));
+}
+
+TEST_F(QueryScene, QueriesSeeWhatWasMadeThisFrame) {
+    s.steps(1);
+    GameObject& fresh = s.staticBox({20, 1, 0}, Vec3(1));
+    fresh.setName("Fresh");
+    EXPECT_EQ(name(s.physics.raycast({0, 1, 0}, {1, 0, 0})), "Fresh");
+    RigidBody& body = s.dynamicBox({-20, 1, 0}, Vec3(1));
+    body.gameObject().setName("FreshBody");
+    auto hit = s.physics.raycast({0, 1, 0}, {-1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->rigidbody, &body);
+    EXPECT_EQ(s.physics.overlapSphere({-20, 1, 0}, 0.2f).size(), 1u);
+    // From a component, with the short form.
+    EXPECT_EQ(name(Physics::raycast(body, {0, 1, 0}, {1, 0, 0})), "Fresh");
+}
+
+TEST(Queries, MeshGroundReportsTriangleAndUpwardNormal) {
+    PhysicsScene s;
+    s.groundMesh(10, 100);
+    auto down = s.physics.raycast({1.3f, 5, 2.7f}, {0, -1, 0});
+    ASSERT_TRUE(down);
+    EXPECT_NEAR(down->distance, 5, 1e-3f);
+    EXPECT_NEAR(down->normal.y, 1, 1e-4f);
+    EXPECT_GE(down->triangleIndex, 0);
+    EXPECT_EQ(down->rigidbody, nullptr);
+    // From below, the mesh still answers, its normal facing the ray.
+    auto up = s.physics.raycast({1.3f, -5, 2.7f}, {0, 1, 0});
+    ASSERT_TRUE(up);
+    EXPECT_NEAR(up->normal.y, -1, 1e-4f);
+    EXPECT_TRUE(s.physics.sphereCast({1.3f, 5, 2.7f}, 0.5f, {0, -1, 0}).has_value());
+    EXPECT_EQ(s.physics.overlapSphere({1.3f, 0.4f, 2.7f}, 0.5f).size(), 1u);
+    EXPECT_EQ(s.physics.overlapSphere({1.3f, 0.6f, 2.7f}, 0.5f).size(), 0u);
+}
+
+TEST(Queries, BoundsFollowShapeScaleAndRuntimeChanges) {
+    PhysicsScene s;
+    GameObject& o = s.create("Capsule");
+    o.transform().setPosition({1, 2, 3});
+    o.transform().setLocalScale({2, 1, 2});
+    auto& cap = o.addComponent<CapsuleCollider>();
+    cap.setRadius(0.5f);
+    cap.setHeight(2);
+    Bounds b = cap.bounds();
+    EXPECT_NEAR(b.size().x, 2, 1e-3f);  // radius 0.5 scaled by 2
+    EXPECT_NEAR(b.size().y, 2, 1e-3f);
+    EXPECT_NEAR(b.center().y, 2, 1e-3f);
+    cap.setHeight(4);
+    cap.setDirection(CapsuleCollider::Direction::Z);
+    b = cap.bounds();
+    EXPECT_NEAR(b.size().z, 8, 1e-3f);  // along z the object is scaled by 2
+    EXPECT_NEAR(b.size().y, 2, 1e-3f);
+}
+
+}  // namespace
