@@ -21,7 +21,7 @@ void shape(engine::Scene& scene, const char* name, std::shared_ptr<engine::Mesh>
 }  // namespace
 
 void registerDefaultScene(engine::World& world) {
-    world.registerScene(std::string(kDefaultSceneName), [](engine::Scene& scene) {
+    world.registerScene(std::string(kGroundSceneName), [](engine::Scene& scene) {
         using engine::Mesh;
         using engine::Vec3;
         using engine::Vec4;

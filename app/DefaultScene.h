@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 
-inline constexpr std::string_view kDefaultSceneName = "ground";
+inline constexpr std::string_view kGroundSceneName = "ground";
 
-// An open ground with a light and a camera: the scene that runs when nothing else is asked for.
+// An open ground with a few shapes, a light and a camera: a quick look at the renderer.
 void registerDefaultScene(engine::World& world);

@@ -10,6 +10,8 @@
 
 #include "app/DefaultScene.h"
 #include "app/SdlInput.h"
+#include "content/city/CityScenes.h"
+#include "engine/ads/Ads.h"
 #include "engine/core/Log.h"
 #include "engine/render/QualitySettings.h"
 
@@ -37,7 +39,13 @@ GameApp::GameApp(const Options& options) : options_(options) {
         rs.mode = engine::RenderMode::None;
     }
     if (!options_.headless && !display) engine::Log::info("no display found: running headless");
-    render_ = &world_->addSystem<engine::RenderSystem>(*world_, rs);
+    engine::EngineSystemsOptions eo;
+    eo.render = rs;
+    // Headless runs make no sound; the mix still runs, so --audio-out records it.
+    eo.audio.openDevice = rs.mode == engine::RenderMode::Window;
+    systems_ = engine::installEngineSystems(*world_, eo);
+    render_ = systems_.render;
+    world_->addSystem<engine::Ads>(engine::Ads::makeProvider(options_.adsProvider, *world_));
     world_->addReportField("render", [this] {
         const engine::RenderMode m = render_->mode();
         return nlohmann::json{
@@ -46,11 +54,19 @@ GameApp::GameApp(const Options& options) : options_(options) {
             {"drawCalls", render_->drawCalls()}};
     });
     registerDefaultScene(*world_);
+    content::CityScenesOptions co;
+    co.cityFile = options_.cityFile;
+    if (!content::registerScenes(*world_, co, contentError_) && contentError_.empty())
+        contentError_ = "the city could not be built";
 }
 
 GameApp::~GameApp() = default;
 
 int GameApp::run() {
+    if (!contentError_.empty()) {
+        std::fprintf(stderr, "citydrive: %s\n", contentError_.c_str());
+        return 2;
+    }
     if (!options_.inputFile.empty()) {
         std::string error;
         auto script = engine::InputScript::load(options_.inputFile, error);
@@ -60,7 +76,7 @@ int GameApp::run() {
         }
         world_->setInputScript(std::move(*script));
     }
-    const std::string sceneName = options_.scene.empty() ? std::string(kDefaultSceneName) : options_.scene;
+    const std::string sceneName = options_.scene.empty() ? std::string(content::kCitySceneName) : options_.scene;
     if (!world_->loadScene(sceneName)) {
         std::string names;
         for (const auto& n : world_->sceneNames()) names += (names.empty() ? "" : ", ") + n;
@@ -68,7 +84,13 @@ int GameApp::run() {
                      names.c_str());
         return 2;
     }
-    return render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
+    if (!options_.audioOutFile.empty() && !systems_.audio->startRecording(options_.audioOutFile)) {
+        std::fprintf(stderr, "citydrive: cannot write the sound to %s\n", options_.audioOutFile.c_str());
+        return 2;
+    }
+    const int code = render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
+    systems_.audio->stopRecording();
+    return code;
 }
 
 int GameApp::runHeadless() {

@@ -4,7 +4,7 @@
 
 #include "app/Options.h"
 #include "engine/core/World.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/EngineSystems.h"
 
 // The game executable: builds the world with its services and scenes from the options,
 // runs frames until asked to stop, then writes what the options asked for.
@@ -25,6 +25,8 @@ private:
     static bool hasDisplay();
 
     Options options_;
+    std::string contentError_;  // why the scenes could not be registered, if they could not
     std::unique_ptr<engine::World> world_;
+    engine::EngineSystems systems_;
     engine::RenderSystem* render_ = nullptr;
 };

@@ -20,7 +20,8 @@ const char* Options::usage() {
            "  --headless          run without a window (also when no display exists)\n"
            "  --frames N          stop after N frames\n"
            "  --seed N            seed of the random numbers (default 1)\n"
-           "  --scene NAME        scene to load (default: city)\n"
+           "  --scene NAME        scene to load: city (default), track or ground\n"
+           "  --city FILE         build the city from this city file instead of the built-in one\n"
            "  --data-dir DIR      folder for stored preferences\n"
            "  --input FILE        scripted input events (see README)\n"
            "  --report FILE       write a JSON report at exit\n"
@@ -65,6 +66,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             o.seed = uint64_t(n);
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--city") {
+            if (!value(o.cityFile)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--input") {

@@ -12,6 +12,7 @@ struct Options {
     std::optional<long> frames;
     uint64_t seed = 1;
     std::string scene;
+    std::string cityFile;
     std::string dataDir;
     std::string inputFile;
     std::string reportFile;

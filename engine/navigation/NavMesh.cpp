@@ -156,9 +156,11 @@ struct TileBuilder {
         if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return {};
         if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
         markCarves(cfg, *chf);
-        // Layer partitioning: about twice as fast as watershed on city tiles, and its
-        // polygons stay compact (unlike monotone strips).
-        if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return {};
+        // Watershed partitioning: it keeps areas of different types in separate regions
+        // (layer partitioning merges a patch of one area into the ground around it), and
+        // its polygons stay compact.
+        if (!rcBuildDistanceField(&ctx, *chf)) return {};
+        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
 
         RcPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
         if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};

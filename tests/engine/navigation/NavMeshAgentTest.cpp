@@ -211,7 +211,8 @@ TEST(AgentCity, WalksAPathLongerThanAnyFixedCorridor) {
     a.speed = 50;  // a runner, so that the walk is short in frames
     a.acceleration = 200;
     ASSERT_TRUE(a.setDestination({998, 0, 998}));
-    w.tw.step();
+    // A long search may be spread over a few frames; it is pending until then.
+    for (int i = 0; i < 10 && a.pathPending(); ++i) w.tw.step();
     ASSERT_FALSE(a.pathPending());
     ASSERT_EQ(a.pathStatus(), NavMeshPathStatus::Complete);
     EXPECT_GT(a.remainingDistance(), 1400);
