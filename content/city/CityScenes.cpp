@@ -34,8 +34,15 @@ bool registerScenes(engine::World& world, const CityScenesOptions& options, std:
             world.templates().add(name, [t](engine::Scene& s) -> engine::GameObject& { return t->build(s); });
         }
     auto shared = std::make_shared<const CityLayout>(std::move(*layout));
-    world.registerScene(kCitySceneName, [shared](engine::Scene& scene) { CityBuilder::build(scene, shared); });
-    world.registerScene(kTrackSceneName, [](engine::Scene& scene) { TrackBuilder::build(scene); });
+    const auto after = options.afterBuild;
+    world.registerScene(kCitySceneName, [shared, after](engine::Scene& scene) {
+        CityBuilder::build(scene, shared);
+        if (after) after(scene);
+    });
+    world.registerScene(kTrackSceneName, [after](engine::Scene& scene) {
+        TrackBuilder::build(scene);
+        if (after) after(scene);
+    });
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
 class World;
+class Scene;
 }
 
 namespace content {
@@ -13,6 +15,9 @@ struct CityScenesOptions {
     // The city file to build the "city" scene from; empty: the demo city built into the
     // program (content/city/demo_city.txt).
     std::filesystem::path cityFile;
+    // Called after a scene's own objects are built, inside the same build (so creation
+    // steps still wait for the whole scene): the game adds its managers and cameras here.
+    std::function<void(engine::Scene&)> afterBuild;
 };
 
 // Registers the scenes "city" (the default) and "track", and the model templates when
