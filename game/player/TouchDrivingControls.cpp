@@ -24,7 +24,7 @@ std::function<void()> onHub(engine::Ref<TouchDrivingControls> self, std::functio
     };
 }
 
-void bind(const engine::Ref<engine::Button>& button, std::function<void()> press,
+void bindButton(const engine::Ref<engine::Button>& button, std::function<void()> press,
           std::function<void()> release = {}) {
     engine::Button* b = button.get();
     if (b == nullptr) return;
@@ -37,7 +37,7 @@ void bind(const engine::Ref<engine::Button>& button, std::function<void()> press
 void TouchDrivingControls::start() {
     const engine::Ref<TouchDrivingControls> self(this);
     auto command = [&](const engine::Ref<engine::Button>& button, std::function<void(GameControl&, bool)> set) {
-        bind(button, onHub(self, [set](GameControl& g) { set(g, true); }),
+        bindButton(button, onHub(self, [set](GameControl& g) { set(g, true); }),
              onHub(self, [set](GameControl& g) { set(g, false); }));
     };
     command(accelerate, [](GameControl& g, bool held) { g.VehicleAccelForward(held ? 1.0f : 0.0f); });
@@ -47,9 +47,9 @@ void TouchDrivingControls::start() {
     auto steering = [self](GameControl&, bool) { self->steer(); };
     command(left, steering);
     command(right, steering);
-    bind(getIn, onHub(self, [](GameControl& g) { g.GetInVehicle(); }));
-    bind(getOut, onHub(self, [](GameControl& g) { g.GetOutVehicle(); }));
-    bind(jump, onHub(self, [](GameControl& g) { g.Jumping(); }));
+    bindButton(getIn, onHub(self, [](GameControl& g) { g.GetInVehicle(); }));
+    bindButton(getOut, onHub(self, [](GameControl& g) { g.GetOutVehicle(); }));
+    bindButton(jump, onHub(self, [](GameControl& g) { g.Jumping(); }));
 }
 
 void TouchDrivingControls::steer() {

@@ -1,0 +1,598 @@
+#include "game/vehicles/VehicleControl.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelHit.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/player/GameControl.h"
+#include "game/traffic/AIVehicle.h"
+
+namespace game {
+
+using engine::Vec3;
+namespace math = engine::math;
+
+namespace {
+
+// Grip divisor used when slip + impactSlip is 0 or less (a wheel whose slip was never
+// eased, e.g. the hand brake held from the first step): the smallest divisor the grip
+// easing itself aims at, at standstill.
+constexpr float kMinGripDivisor = 0.01f;
+
+constexpr float kLightOn = 8;         // intensity of a lit brake or reverse light
+constexpr float kLightRate = 0.5f;    // intensity change per physics step
+constexpr float kEngineBrake = 1000;  // N*m on every wheel with the throttle released
+constexpr float kLimitBrake = 2000;   // N*m on a driven wheel over its gear's speed limit
+constexpr float kAirbornePush = 5000; // N down per wheel off the ground
+constexpr float kMaxRPM = 5500;
+constexpr float kOverRevRPM = 5200;   // where the engine falls back to above kMaxRPM
+
+float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+bool isBackWheel(int index) { return index >= 2; }
+
+// Grip easing of the braking case: slow while rolling, quicker near standstill.
+float easeSlipToward1(float slip, float speed) {
+    return math::lerp(slip, 1.0f, speed > 1 ? 0.002f : 0.02f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+WheelData VehicleControl::BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive) {
+    engine::GameObject& o =
+        scene().createObject(wheelModel.gameObject().name() + "WheelCollider", &transform());
+    o.setLayer(gameObject().layer());
+    o.transform().setPositionAndRotation(wheelModel.position(), transform().rotation());
+    WheelData w;
+    w.wheelModel = &wheelModel;
+    w.collider = &o.addComponent<engine::WheelCollider>();
+    w.drive = drive;
+    w.colliderBaseY = o.transform().localPosition().y;
+    w.maxSteer = maxSteer;
+    w.startPosition = o.transform().localPosition();
+    return w;
+}
+
+void VehicleControl::start() {
+    // Every required reference of the set-up is read before anything changes, so that a
+    // car with a missing one is left as the scene made it.
+    AIVehicle* ai = gameObject().getComponent<AIVehicle>();
+    engine::RigidBody* rb = gameObject().getComponent<engine::RigidBody>();
+    if (ai == nullptr) throw engine::MissingReference("aiVehicle (no AIVehicle on the car)");
+    if (rb == nullptr) throw engine::MissingReference("body (no RigidBody on the car)");
+    const ConnectWheel& cw = carWheels.wheels;
+    engine::Transform& fr = cw.frontRight.require();
+    engine::Transform& fl = cw.frontLeft.require();
+    engine::Transform& br = cw.backRight.require();
+    engine::Transform& bl = cw.backLeft.require();
+    for (const auto& l : carLights.brakeLights) l.require();
+    for (const auto& l : carLights.reverseLights) l.require();
+
+    transform().setPosition(transform().position() + Vec3(0, 1, 0));
+    aiVehicle = ai;
+    body = rb;
+    if (carSounds.horn) ai->horn = carSounds.horn;
+    if (ai->vehicleStatus == VehicleStatus::EmptyOff) {
+        unmutePending = true;
+        for (const auto& l : carLights.brakeLights) l->setEnabled(false);
+        for (const auto& l : carLights.reverseLights) l->setEnabled(false);
+    } else {
+        unmutePending = false;
+    }
+    if (carSetting.automaticGear) NeutralGear = false;
+
+    wheelData.clear();
+    wheelData.push_back(BuildWheel(fr, carSetting.maxSteerAngle, cw.frontWheelDrive));
+    wheelData.push_back(BuildWheel(fl, carSetting.maxSteerAngle, cw.frontWheelDrive));
+    wheelData.push_back(BuildWheel(br, 0, cw.backWheelDrive));
+    wheelData.push_back(BuildWheel(bl, 0, cw.backWheelDrive));
+
+    if (engine::Transform* steer = carSetting.carSteer.get()) steerRestAngles = steer->localEulerAngles();
+
+    const WheelSetting& ws = carWheels.setting;
+    for (WheelData& w : wheelData) {
+        engine::WheelCollider& c = *w.collider;
+        c.setSuspensionDistance(ws.Distance);
+        engine::SuspensionSpring spring = c.suspensionSpring();
+        spring.spring = carSetting.springs;
+        spring.damper = carSetting.dampers;
+        c.setSuspensionSpring(spring);
+        c.setRadius(ws.Radius);
+        c.setMass(ws.Weight);
+        engine::WheelFrictionCurve fwd = c.forwardFriction();
+        fwd.asymptoteValue = 5000;
+        fwd.extremumSlip = 2;
+        fwd.asymptoteSlip = 20;
+        fwd.stiffness = carSetting.stiffness;
+        c.setForwardFriction(fwd);
+        engine::WheelFrictionCurve side = c.sidewaysFriction();
+        side.asymptoteValue = 7500;
+        side.asymptoteSlip = 2;
+        side.stiffness = carSetting.stiffness;
+        c.setSidewaysFriction(side);
+    }
+}
+
+void VehicleControl::requireForStep(bool physicsStep) const {
+    AIVehicle& ai = aiVehicle.require();
+    body.require();
+    // The physics step skips the engine sound without a source; the frame step mutes it.
+    if (!physicsStep) carSounds.IdleEngine.require();
+    carSounds.nitro.require();
+    if (carSetting.gears.empty()) throw engine::MissingReference("carSetting.gears (empty)");
+    if (currentGear < 0 || size_t(currentGear) >= carSetting.gears.size())
+        throw engine::MissingReference("carSetting.gears[currentGear] (gear " +
+                                       std::to_string(currentGear) + " is not in the list)");
+    if (!physicsStep) return;
+    if (wheelData.size() != size_t(kWheelCount))
+        throw engine::MissingReference("wheelData (the start step did not build the wheels)");
+    for (const WheelData& w : wheelData) {
+        w.wheelModel.require();
+        w.collider.require();
+    }
+    if (ai.vehicleStatus != VehicleStatus::EmptyOff) {
+        for (const auto& l : carLights.brakeLights) l.require();
+        for (const auto& l : carLights.reverseLights) l.require();
+    }
+    if (carParticles.brakeParticlePerfab && !carSetting.hitGround)
+        throw engine::MissingReference("carSetting.hitGround (needed with a wheel particle template)");
+    if (ai.vehicleStatus == VehicleStatus::Player &&
+        (carWheels.wheels.frontWheelDrive || carWheels.wheels.backWheelDrive))
+        GameControl::manager.require();
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame step and gears
+
+void VehicleControl::update() {
+    requireForStep(false);
+    AIVehicle& ai = *aiVehicle;
+    engine::AudioSource& engineSource = *carSounds.IdleEngine;
+    engine::AudioSource& nitroSource = *carSounds.nitro;
+    if (ai.vehicleStatus == VehicleStatus::EmptyOff) {
+        engineSource.setMute(true);
+        nitroSource.setMute(true);
+    } else if (unmutePending) {
+        engineSource.setMute(false);
+        nitroSource.setMute(false);
+        unmutePending = false;
+    }
+
+    if (ai.vehicleStatus == VehicleStatus::AI) {
+        ai.AIActive = true;
+        return;
+    }
+    ai.AIActive = false;
+    if (ai.vehicleStatus != VehicleStatus::Player) return;
+    ai.automaticGear = carSetting.automaticGear;
+    ai.neutralGear = NeutralGear;
+    ai.currentGear = currentGear;
+    ai.motorRPM = motorRPM;
+    ai.powerShift = powerShift;
+    if (!carSetting.automaticGear) {
+        if (input().getKeyDown(engine::Key::PageUp)) ShiftUp();
+        if (input().getKeyDown(engine::Key::PageDown)) ShiftDown();
+    }
+}
+
+void VehicleControl::ShiftUp() {
+    const double now = time().timeSinceLevelLoad();
+    if (now < nextShiftTime) return;
+    if (currentGear >= int(carSetting.gears.size()) - 1) return;
+    if (carSetting.automaticGear || currentGear != 0) {
+        ++currentGear;
+    } else if (NeutralGear) {
+        currentGear = 1;
+        NeutralGear = false;
+    } else {
+        NeutralGear = true;
+    }
+    nextShiftTime = float(now + 1);
+}
+
+void VehicleControl::ShiftDown() {
+    const double now = time().timeSinceLevelLoad();
+    if (now < nextShiftTime) return;
+    if (currentGear <= 0 && !NeutralGear) return;
+    if (carSetting.automaticGear) {
+        // An automatic car is never in neutral after its start step; before it, gear 0
+        // is still the bottom.
+        if (currentGear <= 0) return;
+        --currentGear;
+    } else if (currentGear == 0) {
+        NeutralGear = false;
+    } else if (currentGear == 1) {
+        currentGear = 0;
+        NeutralGear = true;
+    } else {
+        --currentGear;
+    }
+    nextShiftTime = float(now + 0.1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Contacts and markers
+
+namespace {
+VehicleControl* carOf(const engine::Collision& c) {
+    if (c.gameObject == nullptr) return nullptr;
+    engine::Transform* root = c.gameObject->transform().root();
+    return root != nullptr ? root->gameObject().getComponent<VehicleControl>() : nullptr;
+}
+}  // namespace
+
+void VehicleControl::onCollisionEnter(const engine::Collision& collision) {
+    engine::AudioSource& crash = *carSounds.crash;
+    engine::RigidBody& rb = *body;
+    if (!crash.isPlaying()) {
+        crash.setVolume(math::clamp(glm::length(rb.velocity()) / 10.0f, 0.1f, 1.0f));
+        crash.play();
+    }
+    if (collision.collider == nullptr || !collision.collider->gameObject().compareTag("Water")) return;
+    VehicleControl* other = carOf(collision);
+    if (other == nullptr) return;
+    other->impactSlip = std::min(finiteOr0(glm::length(collision.relativeVelocity)), 10.0f);
+    const Vec3 w = rb.angularVelocity();
+    rb.setAngularVelocity({-0.5f * w.x, 0.5f * w.y, -0.5f * w.z});
+    const Vec3 v = rb.velocity();
+    rb.setVelocity({v.x, 0.5f * v.y, v.z});
+}
+
+void VehicleControl::onCollisionStay(const engine::Collision& collision) {
+    if (VehicleControl* other = carOf(collision)) other->impactSlip = 2;
+}
+
+void VehicleControl::onDrawGizmos() {
+    // The game has no separate edit mode: the markers show while the game is paused
+    // (time scale 0) with the debug view on, and never while it runs.
+    if (!carSetting.showNormalGizmos || time().timeScale() > 0) return;
+    const engine::Transform& t = transform();
+    const engine::Mat4 frame = math::trs(t.position(), t.rotation(), t.lossyScale());
+    auto at = [&](const Vec3& p) { return Vec3(frame * engine::Vec4(p, 1)); };
+    engine::Gizmos::setColor({1, 0, 0, 0.5f});
+    const Vec3 centre(0, 1 / 1.5f, 0), half = Vec3(2.5f, 2, 6) * 0.5f;
+    for (int axis = 0; axis < 3; ++axis) {
+        // The four edges of the box along this axis.
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        for (float sa : {-1.0f, 1.0f})
+            for (float sb : {-1.0f, 1.0f}) {
+                Vec3 p = centre, q = centre;
+                p[a] = q[a] = centre[a] + sa * half[a];
+                p[b] = q[b] = centre[b] + sb * half[b];
+                p[axis] -= half[axis];
+                q[axis] += half[axis];
+                engine::Gizmos::drawLine(at(p), at(q));
+            }
+    }
+    const float sx = t.lossyScale().x;
+    if (sx != 0) engine::Gizmos::drawWireSphere(at(carSetting.shiftCentre / sx), 0.2f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Physics step
+
+void VehicleControl::fixedUpdate() {
+    requireForStep(true);
+    AIVehicle& ai = *aiVehicle;
+    engine::RigidBody& rb = *body;
+    const float dt = time().fixedDeltaTime();
+    const std::vector<float>& gears = carSetting.gears;
+
+    speed = finiteOr0(glm::length(rb.velocity()) * kSpeedFactor);
+    ai.vehicleSpeed = speed;
+    if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
+    lastSpeed = speed;
+    if (impactSlip != 0) impactSlip = math::moveTowards(impactSlip, 0.0f, 0.1f);
+    rb.setCenterOfMass(carSetting.shiftCentre);
+
+    readCommands();
+    if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) accel = 0;
+    if (engine::Transform* steer = carSetting.carSteer.get())
+        steer->setLocalEulerAngles(steerRestAngles + Vec3(0, 0, steerInput * -120));
+    if (carSetting.automaticGear) automaticGearbox();
+
+    if (speed < 1) Backward = true;
+    if (currentGear == 0 && Backward) {
+        if (speed < gears[0] * -10)
+            accel = -accel;
+        else
+            Backward = false;
+    }
+    if (ai.vehicleStatus != VehicleStatus::EmptyOff) updateLights();
+    wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
+
+    float rpmSum = 0;
+    int driven = 0;
+    for (int i = 0; i < kWheelCount; ++i) {
+        WheelData& w = wheelData[size_t(i)];
+        engine::WheelCollider& c = *w.collider;
+        if (w.drive) {
+            rpmSum += NeutralGear || (brake && currentGear <= 1) ? carSetting.idleRPM * accel
+                                                                 : c.rpm();
+            ++driven;
+        }
+        wheelBrakesAndGrip(i, w, c);
+        wheelFriction(c);
+        boost(dt);
+        wheelModelAndEffects(i, w, c, dt);
+        if (!c.isGrounded()) rb.addForce(Vec3(0, -kAirbornePush, 0));
+    }
+
+    const float wheelRPM = driven > 1 ? rpmSum / float(driven) : rpmSum;
+    motorRPM = finiteOr0(motorRPM * 0.95f + std::abs(wheelRPM * gears[size_t(currentGear)]) * 0.05f);
+    if (motorRPM > kMaxRPM) motorRPM = kOverRevRPM;
+
+    const float torque = engineTorque();
+    for (WheelData& w : wheelData) torqueAndSteering(w, *w.collider, torque);
+    if (ai.vehicleStatus != VehicleStatus::EmptyOff) engineSound();
+}
+
+void VehicleControl::readCommands() {
+    AIVehicle& ai = *aiVehicle;
+    switch (ai.vehicleStatus) {
+        case VehicleStatus::Player: {
+            if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) break;
+            const GameControl& hub = *GameControl::manager;
+            if (hub.controlMode == ControlMode::touch) {
+                accel = GameControl::accelFwd != 0 ? GameControl::accelFwd : GameControl::accelBack;
+                steerInput = math::moveTowards(steerInput, finiteOr0(GameControl::steerAmount), 0.07f);
+                brake = GameControl::brake;
+                shift = GameControl::shift;
+            } else if (hub.controlMode == ControlMode::simple) {
+                const engine::Input& in = input();
+                steerInput = math::moveTowards(steerInput, in.getAxis("Horizontal"), 0.1f);
+                accel = in.getAxis("Vertical");
+                brake = in.getButton("Jump");
+                shift = in.getKey(engine::Key::LeftShift) || in.getKey(engine::Key::RightShift);
+            }
+            break;
+        }
+        case VehicleStatus::AI:
+            steerInput = ai.AISteer;
+            accel = ai.AIAccel;
+            brake = ai.AIBrake;
+            break;
+        case VehicleStatus::EmptyOn:
+            steerInput = 0;
+            accel = 0;
+            brake = false;
+            shift = false;
+            break;
+        case VehicleStatus::EmptyOff:
+            break;
+    }
+    // Commands come from handlers and other components: a NaN must not reach the wheels.
+    accel = finiteOr0(accel);
+    steerInput = finiteOr0(steerInput);
+}
+
+void VehicleControl::automaticGearbox() {
+    if (currentGear == 0 && accel > 0) {
+        if (speed < 5) ShiftUp();
+    } else if (currentGear == 1 && accel < 0) {
+        if (speed < 5) ShiftDown();
+    } else if (motorRPM > carSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+        ShiftUp();
+    } else if (motorRPM < carSetting.shiftDownRPM && currentGear >= 2) {
+        ShiftDown();
+    }
+}
+
+void VehicleControl::updateLights() {
+    auto fade = [](engine::Light& l, float target) {
+        l.setIntensity(math::moveTowards(l.intensity(), target, kLightRate));
+        l.setEnabled(l.intensity() != 0);
+    };
+    const float brakeTarget = brake || accel < 0 || speed < 1 ? kLightOn : 0.0f;
+    for (const auto& l : carLights.brakeLights) fade(*l, brakeTarget);
+    const float reverseTarget = speed > 2 && currentGear == 0 ? kLightOn : 0.0f;
+    for (const auto& l : carLights.reverseLights) fade(*l, reverseTarget);
+}
+
+void VehicleControl::wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c) {
+    if (accel >= 0 && !brake) {
+        c.setBrakeTorque(accel == 0 || NeutralGear ? kEngineBrake : 0.0f);
+        const float target = speed <= 0 ? 0.01f : speed <= 100 ? 1.5f : std::abs(steerInput) + 1;
+        slip = math::lerp(slip, target, 0.02f);
+        lockedWheelAngle = w.spinAngle;
+    } else if (accel < 0) {
+        slip = easeSlipToward1(slip, speed);
+        wantedRPM = 0;
+        c.setBrakeTorque(carSetting.brakePower);
+        w.spinAngle = lockedWheelAngle;
+    } else if (isBackWheel(index)) {
+        // The hand brake: back wheels only; the front ones keep last step's brake torque.
+        slip = accel > 0 ? math::lerp(slip, 5.0f, accel * 0.01f) : easeSlipToward1(slip, speed);
+        wantedRPM = 0;
+        c.setBrakeTorque(carSetting.brakePower);
+        w.spinAngle = lockedWheelAngle;
+    }
+}
+
+float VehicleControl::frictionStiffness() const {
+    float divisor = slip + impactSlip;
+    if (!(divisor > 0)) divisor = kMinGripDivisor;
+    return carSetting.stiffness / divisor;
+}
+
+void VehicleControl::wheelFriction(engine::WheelCollider& c) const {
+    const float stiffness = frictionStiffness();
+    engine::WheelFrictionCurve fwd = c.forwardFriction();
+    fwd.asymptoteValue = 5000;
+    fwd.extremumSlip = 2;
+    fwd.asymptoteSlip = 20;
+    fwd.stiffness = stiffness;
+    c.setForwardFriction(fwd);
+    engine::WheelFrictionCurve side = c.sidewaysFriction();
+    side.stiffness = stiffness;
+    side.extremumSlip = std::abs(steerInput) + 0.3f;
+    side.extremumValue = math::clamp(side.extremumValue * speed / 50, 1, 3);
+    c.setSidewaysFriction(side);
+}
+
+void VehicleControl::boost(float dt) {
+    engine::AudioSource& nitro = *carSounds.nitro;
+    if (shift && currentGear >= 2 && speed > 50 && shiftAllowed && std::abs(steerInput) < 0.2f) {
+        if (powerShift == 0) shiftAllowed = false;
+        powerShift = math::moveTowards(powerShift, 0.0f, 10 * dt);
+        nitro.setVolume(math::lerp(nitro.volume(), 1.0f, 10 * dt));
+        if (!nitro.isPlaying()) nitro.play();
+        curTorque = powerShift > 0 ? carSetting.shiftPower : carSetting.carPower;
+    } else {
+        if (powerShift > 20) shiftAllowed = true;
+        nitro.setVolume(math::moveTowards(nitro.volume(), 0.0f, 2 * dt));
+        if (nitro.volume() == 0) nitro.stop();
+        powerShift = math::moveTowards(powerShift, 100.0f, 5 * dt);
+        curTorque = carSetting.carPower;
+    }
+}
+
+void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt) {
+    engine::Transform& model = *w.wheelModel;
+    w.spinAngle = math::repeat(finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60), 360);
+    w.modelSteerAngle = math::lerp(w.modelSteerAngle, c.steerAngle(), 0.1f);
+    model.setLocalEulerAngles({w.spinAngle, w.modelSteerAngle, 0});
+    const Vec3 local = model.localPosition();
+    float y = local.y;
+
+    if (std::optional<engine::WheelHit> hit = c.groundHit()) {
+        if (carParticles.brakeParticlePerfab) wheelEffects(index, *hit, dt);
+        // A car (or wheel) scaled to nothing has no height to measure in its own frame.
+        const float scale = transform().lossyScale().x;
+        if (scale != 0 && model.lossyScale().x != 0) {
+            const float d = glm::dot(model.position() - hit->point, transform().up()) / scale;
+            y = math::clamp(y - (d - c.radius()), -10, w.colliderBaseY);
+        }
+    } else {
+        if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
+        y = w.startPosition.y - carWheels.setting.Distance;
+    }
+    model.setLocalPosition({local.x, y, local.z});
+}
+
+void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float dt) {
+    engine::Ref<engine::GameObject>& slot = wheelParticles[size_t(index)];
+    WheelEffects& fx = wheelEffects_[size_t(index)];
+    if (!slot.isSet()) {
+        const engine::Transform& model = *wheelData[size_t(index)].wheelModel;
+        engine::GameObject& o = scene().instantiate(*carParticles.brakeParticlePerfab, model.position(),
+                                                    math::identity(), &transform());
+        o.setName("WheelParticle");
+        auto& source = o.addComponent<engine::AudioSource>();
+        source.setVolume(0.2f);
+        source.setMaxDistance(50);
+        source.setSpatialBlend(1);
+        source.setDopplerLevel(5);
+        source.setRolloffMode(engine::AudioRolloffMode::Custom);
+        slot = &o;
+        fx.sound = &source;
+        fx.particles = o.getComponentInChildren<engine::ParticleSystem>(true);
+        if (!fx.particles)
+            engine::Log::once("VehicleControl.noParticleSystem",
+                              "VehicleControl: the wheel particle template '" +
+                                  carParticles.brakeParticlePerfab->name() +
+                                  "' has no ParticleSystem; its wheels show no particles");
+    }
+    engine::AudioSource* source = fx.sound.get();
+    engine::ParticleSystem* ps = fx.particles.get();
+    if (source == nullptr) return;  // the object was destroyed by someone else
+
+    const float sideSlip = std::abs(hit.sidewaysSlip);
+    bool surfaceEmits = false;
+    const engine::GameObject* ground = hit.collider != nullptr ? &hit.collider->gameObject() : nullptr;
+    for (const HitGround& h : *carSetting.hitGround) {
+        if (ground == nullptr || !ground->compareTag(h.tag)) continue;
+        surfaceEmits = h.grounded;
+        if ((brake || sideSlip > 0.5f) && speed > 1)
+            source->setClip(h.brakeSound);
+        else if (source->clip() != h.groundSound && !source->isPlaying())
+            source->setClip(h.groundSound);
+        if (ps != nullptr) ps->setStartColor(h.brakeColor);
+    }
+
+    const bool skid = (brake || sideSlip > 0.6f) && speed > 1;
+    if (surfaceEmits && speed > 5 && !brake) {
+        if (ps != nullptr) ps->setEmitting(true);
+        source->setVolume(0.2f);
+        if (!source->isPlaying()) source->play();
+    } else if (skid && (accel < 0 || isBackWheel(index))) {
+        if (!source->isPlaying()) source->play();
+        if (ps != nullptr) ps->setEmitting(true);
+        source->setVolume(0.3f);
+    } else if (skid) {
+        // A front wheel sliding under throttle keeps whatever it showed.
+    } else {
+        if (ps != nullptr) ps->setEmitting(false);
+        source->setVolume(math::lerp(source->volume(), 0.0f, 10 * dt));
+    }
+}
+
+int VehicleControl::torqueBand() const {
+    const float band = motorRPM / efficiencyTableStep;
+    if (!(efficiencyTableStep > 0) || !(band >= 0)) return 0;
+    const int last = int(efficiencyTable.size()) - 1;
+    return band >= float(last) ? last : int(band);
+}
+
+float VehicleControl::engineTorque() const {
+    return carSetting.gears[size_t(currentGear)] * curTorque * efficiencyTable[size_t(torqueBand())];
+}
+
+float VehicleControl::steerDivisor(float speed, float maxSteerAngle) {
+    // The lock falls with speed from speed maxSteerAngle on, to 1/maxSteerAngle of full
+    // lock at most; a lock below 1 leaves the divisor at 1.
+    return math::clamp(speed / maxSteerAngle, 1, std::max(maxSteerAngle, 1.0f));
+}
+
+void VehicleControl::torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque) {
+    if (w.drive) {
+        if (std::abs(c.rpm()) > std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+            c.setMotorTorque(0);
+        } else if ((speed < carSetting.LimitForwardSpeed && currentGear > 0) ||
+                   (speed < carSetting.LimitBackwardSpeed && currentGear == 0)) {
+            c.setMotorTorque(c.motorTorque() * 0.9f + torque);
+        } else {
+            c.setMotorTorque(0);
+            c.setBrakeTorque(kLimitBrake);
+        }
+    }
+    // No lock at all: steering would turn the wrong way or divide by zero.
+    const float target = carSetting.maxSteerAngle > 0 ? steerInput * w.maxSteer : 0.0f;
+    if (brake || impactSlip > 2)
+        c.setSteerAngle(math::lerp(c.steerAngle(), target, 0.02f));
+    else if (carSetting.maxSteerAngle > 0)
+        c.setSteerAngle(target / steerDivisor(speed, carSetting.maxSteerAngle));
+    else
+        c.setSteerAngle(0);
+}
+
+float VehicleControl::enginePitch() const {
+    const float band = carSetting.shiftUpRPM - carSetting.idleRPM;
+    if (band == 0) return 0.6f;
+    return math::clamp(finiteOr0((motorRPM - carSetting.idleRPM) / band) * 0.5f + 0.6f, 0, 10);
+}
+
+void VehicleControl::engineSound() {
+    engine::AudioSource* source = carSounds.IdleEngine.get();
+    if (source == nullptr) return;
+    source->setPitch(enginePitch());
+    source->setVolume(math::moveTowards(source->volume(), std::abs(accel) + 0.5f, 0.01f));
+}
+
+}  // namespace game

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "game/vehicles/CarRecords.h"
+
+namespace engine {
+class ParticleSystem;
+class RigidBody;
+struct WheelHit;
+}  // namespace engine
+
+namespace game {
+
+class AIVehicle;
+
+// The controller of a four-wheeled car, the player's and the traffic's alike. It sits on
+// the car's root object beside the car's RigidBody and its AIVehicle, whose occupancy
+// state `vehicleStatus` says where the commands come from (the input hub GameControl
+// while `Player`, the traffic driver's AIAccel/AISteer/AIBrake while `AI`, all zero while
+// `EmptyOn`, kept while `EmptyOff`). It never writes that state.
+//
+// At start it raises the car by one unit and builds one WheelCollider per wheel model.
+// Every physics step it turns the commands into motor torque, brake torque, grip and
+// steering on those colliders, runs the automatic gearbox, the boost and the speed
+// limits, and keeps the lights, wheel models, wheel particles and engine sound in line.
+// Every frame it mutes a parked car, switches the traffic driver on or off, publishes its
+// gear state to the AIVehicle while the player drives and reads the manual gear keys
+// ("page up", "page down").
+//
+// Designer values go in the public records before the start step; `carWheels.setting`
+// reaches the colliders only there. A missing required reference (see CarRecords.h, the
+// AIVehicle and the rigid body, an empty `carSetting.gears`, GameControl::manager while
+// the player drives) aborts the current step with one logged line; the next step tries
+// again. Main thread only.
+class VehicleControl : public engine::Component {
+public:
+    static constexpr int kWheelCount = 4;  // records: front right, front left, back right, back left
+    static constexpr float kSpeedFactor = 2.7f;  // speed = velocity length (m/s) x this
+
+    engine::Required<AIVehicle> aiVehicle;  // found at start
+    CarWheels carWheels;
+    CarLights carLights;
+    CarSounds carSounds;
+    CarParticles carParticles;
+    CarSetting carSetting;
+
+    float steerInput = 0;       // -1..1, with the sign of the steering input
+    float accel = 0;            // -1..1; negative is back or brake
+    bool brake = false;         // hand brake
+    bool shiftAllowed = false;  // the boost may be used
+    float curTorque = 100;      // torque base of this step
+    float powerShift = 100;     // boost reserve, 0..100
+    bool shift = false;         // boost command
+    float speed = 0;
+    float lastSpeed = -10;      // speed of the previous physics step
+    bool unmutePending = true;  // unmute engine and boost the first time the car is not parked
+    std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1,
+                                          1,    0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                          0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+    float efficiencyTableStep = 250;  // RPM width of one band of efficiencyTable
+    float nextShiftTime = 0;          // level time (s) before which shifting does nothing
+    int currentGear = 0;              // index into carSetting.gears; 0 is reverse
+    bool NeutralGear = true;
+    float motorRPM = 0;
+    bool Backward = false;            // reverse driving: in gear 0 the throttle is mirrored
+    float wantedRPM = 0;              // smoothed wheel RPM that the throttle asks for
+    float lockedWheelAngle = 0;       // spin angle held on the models while braked
+    float slip = 0;                   // grip divisor with impactSlip
+    float impactSlip = 0;             // extra grip loss after a collision, 0..10
+    std::array<engine::Ref<engine::GameObject>, kWheelCount> wheelParticles;
+    engine::Vec3 steerRestAngles{0};  // local Euler angles of carSetting.carSteer at start
+    engine::Required<engine::RigidBody> body;  // found at start
+
+    // One gear up (automatic gearbox, "page up" in a manual car). Does nothing before the
+    // level time reaches nextShiftTime or in the top gear; an accepted shift blocks every
+    // further shift for 1 s.
+    void ShiftUp();
+    // One gear down; nothing from reverse. An accepted shift blocks shifting for 0.1 s.
+    void ShiftDown();
+
+    // The wheel records built at start (empty before), in record order.
+    const std::vector<WheelData>& wheels() const { return wheelData; }
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+    void onCollisionEnter(const engine::Collision& collision) override;
+    void onCollisionStay(const engine::Collision& collision) override;
+    void onDrawGizmos() override;
+
+private:
+    struct WheelEffects {
+        engine::Ref<engine::AudioSource> sound;        // the source added to the object
+        engine::Ref<engine::ParticleSystem> particles;  // the template's particle system
+    };
+
+    WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
+    // Throws MissingReference for the first required reference that is missing, before the
+    // step changes anything.
+    void requireForStep(bool physicsStep) const;
+    void readCommands();
+    void automaticGearbox();
+    void updateLights();
+    void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
+    void wheelFriction(engine::WheelCollider& c) const;
+    void boost(float dt);
+    void wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt);
+    void wheelEffects(int index, const engine::WheelHit& hit, float dt);
+    float engineTorque() const;
+    void torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque);
+    void engineSound();
+    static float steerDivisor(float speed, float maxSteerAngle);
+
+    float frictionStiffness() const;
+    float enginePitch() const;
+    int torqueBand() const;
+
+    std::vector<WheelData> wheelData;
+    std::array<WheelEffects, kWheelCount> wheelEffects_;
+};
+
+}  // namespace game

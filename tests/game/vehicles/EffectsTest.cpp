@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/vehicles/VehicleControl.h"
+#include "tests/game/vehicles/CarScene.h"
+
+using namespace game;
+using namespace vehicles_test;
+using engine::Vec3;
+
+namespace {
+
+// A car in the air whose velocity is set before every step: the controller sees exactly
+// `speed`, whatever it commands.
+struct HangingCar {
+    CarScene cs;
+    VehicleControl* car;
+    explicit HangingCar(VehicleStatus status, const CarScene::Tune& tune = {}) {
+        cs.ground().setActive(false);
+        car = &cs.addCar(status, {0, 50, 0}, tune);
+        cs.steps(1);
+    }
+    void step(float speed, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            bodyOf(*car).setVelocity({0, 0, speed / VehicleControl::kSpeedFactor});
+            cs.steps(1);
+        }
+    }
+};
+
+TEST(Lights, BrakeLightsFadeInAndOutOver16Steps) {
+    HangingCar h(VehicleStatus::EmptyOn);  // standing with the engine on: brake lights glow
+    engine::Light& l = *h.car->carLights.brakeLights[0];
+    l.setIntensity(0);
+    h.step(0);
+    EXPECT_FLOAT_EQ(l.intensity(), 0.5f);
+    EXPECT_TRUE(l.enabled());
+    h.step(0, 14);
+    EXPECT_FLOAT_EQ(l.intensity(), 7.5f);
+    h.step(0);
+    EXPECT_FLOAT_EQ(l.intensity(), 8);
+    h.step(30, 15);  // rolling, no brake: fade out
+    EXPECT_FLOAT_EQ(l.intensity(), 0.5f);
+    EXPECT_TRUE(l.enabled());
+    h.step(30);
+    EXPECT_FLOAT_EQ(l.intensity(), 0);
+    EXPECT_FALSE(l.enabled());
+}
+
+TEST(Lights, WhichLightsGlow) {
+    struct Case {
+        const char* what;
+        float speed;
+        float aiAccel;
+        bool aiBrake;
+        int gear;
+        bool brakeOn, reverseOn;
+    };
+    const Case cases[] = {
+        {"standing", 0, 0, false, 1, true, false},
+        {"rolling", 30, 0, false, 1, false, false},
+        {"braking", 30, -1, false, 1, true, false},
+        {"hand brake", 30, 0, true, 1, true, false},
+        {"reversing", 30, 1, false, 0, true, true},  // gear 0 mirrors: the brake lights go too
+        {"creeping in reverse", 1.5f, 0, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HangingCar h(VehicleStatus::AI, [](VehicleControl& vc) { vc.carSetting.automaticGear = false; });
+        aiOf(*h.car).AIAccel = c.aiAccel;
+        aiOf(*h.car).AIBrake = c.aiBrake;
+        h.car->currentGear = c.gear;
+        h.car->NeutralGear = false;
+        h.car->Backward = true;
+        h.step(c.speed, 20);
+        EXPECT_EQ(h.car->carLights.brakeLights[1]->intensity() == 8, c.brakeOn);
+        EXPECT_EQ(h.car->carLights.reverseLights[0]->intensity() == 8, c.reverseOn);
+    }
+}
+
+TEST(Lights, ParkedCarLeavesLightsAndEngineSoundAlone) {
+    HangingCar h(VehicleStatus::EmptyOff);
+    engine::Light& l = *h.car->carLights.brakeLights[0];
+    engine::AudioSource& engineSound = *h.car->carSounds.IdleEngine;
+    engineSound.setPitch(1.7f);
+    const float volume = engineSound.volume();
+    h.step(0, 10);
+    EXPECT_FALSE(l.enabled());
+    EXPECT_EQ(l.intensity(), 0);
+    EXPECT_FLOAT_EQ(engineSound.pitch(), 1.7f);
+    EXPECT_FLOAT_EQ(engineSound.volume(), volume);
+    EXPECT_TRUE(engineSound.mute());
+    EXPECT_TRUE(h.car->carSounds.nitro->mute());
+}
+
+TEST(Sounds, ParkedEngineIsMutedUntilFirstUsedThenUnmutedOnce) {
+    HangingCar h(VehicleStatus::EmptyOff);
+    engine::AudioSource& engineSound = *h.car->carSounds.IdleEngine;
+    EXPECT_TRUE(engineSound.mute());
+    aiOf(*h.car).vehicleStatus = VehicleStatus::Player;
+    h.step(0);
+    EXPECT_FALSE(engineSound.mute());
+    EXPECT_FALSE(h.car->carSounds.nitro->mute());
+    EXPECT_FALSE(h.car->unmutePending);
+    engineSound.setMute(true);  // someone else mutes it: not the car's business any more
+    h.step(0);
+    EXPECT_TRUE(engineSound.mute());
+    aiOf(*h.car).vehicleStatus = VehicleStatus::EmptyOff;  // parked again: muted for good
+    engineSound.setMute(false);
+    h.step(0);
+    EXPECT_TRUE(engineSound.mute());
+}
+
+TEST(Sounds, EnginePitchFollowsRpm) {
+    struct Case {
+        float rpm, idle, shiftUp, pitch;
+    };
+    const Case cases[] = {
+        {500, 500, 2500, 0.6f}, {2500, 500, 2500, 1.1f}, {3500, 500, 2500, 1.35f},
+        {3000, 500, 500, 0.6f},  // no band between idle and shifting up: idle pitch
+        {0, 2500, 500, 1.225f},  // shifting up below idle: a negative band, still finite
+    };
+    for (const Case& c : cases) {
+        HangingCar h(VehicleStatus::EmptyOn, [&](VehicleControl& vc) {
+            vc.carSetting.idleRPM = c.idle;
+            vc.carSetting.shiftUpRPM = c.shiftUp;
+        });
+        // The engine RPM of the step is 95 % of the one before when the wheels stand.
+        h.car->motorRPM = c.rpm / 0.95f;
+        h.step(0);
+        EXPECT_NEAR(h.car->carSounds.IdleEngine->pitch(), c.pitch, 0.02f) << c.rpm << " " << c.idle << " " << c.shiftUp;
+    }
+}
+
+TEST(Torque, BandOfTheEfficiencyTable) {
+    struct Case {
+        float step, rpm;
+        float factor;  // the table entry used
+    };
+    const Case cases[] = {
+        {250, 0, 0.6f}, {250, 2900, 0.7f}, {250, 5499, 0.05f},
+        {0, 2900, 0.6f}, {-250, 2900, 0.6f},  // no band width: the first band
+        {250, NAN, 0.6f},
+    };
+    for (const Case& c : cases) {
+        HangingCar h(VehicleStatus::AI, [&](VehicleControl& vc) { vc.efficiencyTableStep = c.step; });
+        h.car->currentGear = 1;
+        h.car->NeutralGear = false;
+        aiOf(*h.car).AIAccel = 1;
+        const engine::WheelCollider& fr = *h.car->wheels()[0].collider;
+        const float before = fr.motorTorque();
+        h.car->motorRPM = std::isnan(c.rpm) ? c.rpm : c.rpm / 0.95f;
+        h.step(0);
+        const float torque = fr.motorTorque() - before * 0.9f;
+        EXPECT_NEAR(torque, 9 * 120 * c.factor, 1) << c.step << " " << c.rpm;
+        EXPECT_TRUE(std::isfinite(h.car->motorRPM));
+    }
+}
+
+TEST(Torque, OverRevvingFallsBackTo5200) {
+    HangingCar h(VehicleStatus::EmptyOn);
+    h.car->currentGear = 1;
+    h.car->motorRPM = 5800;
+    h.step(0);
+    EXPECT_FLOAT_EQ(h.car->motorRPM, 5200);
+}
+
+TEST(Grip, HandBrakeOnTheFirstStepKeepsTheFrictionFinite) {
+    CarScene cs;
+    VehicleControl& car = cs.addCar(VehicleStatus::AI);
+    aiOf(car).AIBrake = true;  // throttle 0: the front wheels' grip is never eased
+    cs.steps(1);
+    for (const WheelData& w : car.wheels()) {
+        EXPECT_TRUE(std::isfinite(w.collider->forwardFriction().stiffness));
+        EXPECT_FLOAT_EQ(w.collider->forwardFriction().stiffness, w.collider->sidewaysFriction().stiffness);
+    }
+    EXPECT_NEAR(car.wheels()[0].collider->forwardFriction().stiffness, 2 / 0.01f, 1e-3f);
+    cs.steps(100);
+    EXPECT_TRUE(engine::math::isFinite(car.transform().position()));
+}
+
+TEST(Grip, SuddenStopLoosensTheGrip) {
+    HangingCar h(VehicleStatus::EmptyOn);
+    h.step(150);
+    h.car->slip = 1.5f;
+    h.step(130);
+    // 150 / 15, then four wheel visits of the rolling case easing it toward 1 (speed > 100).
+    EXPECT_NEAR(h.car->slip, 1 + 9 * std::pow(0.98f, 4.0f), 1e-3f);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(Impact, CrashVolumeAndTheImpactOnAnotherCar) {
+    struct Case {
+        const char* otherTag;
+        float ownSpeed;  // m/s
+        float volume;
+        float otherImpact;
+    };
+    const Case cases[] = {
+        {"Water", 0, 0.1f, 10},   // at rest: the quietest crash; relative speed 15, capped at 10
+        {"Water", 25, 1, 10},
+        {"Vehicle", 5, 0.5f, 0},  // not tagged: only the crash sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherTag);
+        HangingCar h(VehicleStatus::EmptyOn);
+        VehicleControl& other = h.cs.addCar(VehicleStatus::EmptyOn, {10, 50, 0});
+        other.gameObject().transform().find("Body")->gameObject().setTag(c.otherTag);
+        h.cs.steps(1);
+        engine::RigidBody& rb = bodyOf(*h.car);
+        rb.setVelocity({0, 0.05f, c.ownSpeed});
+        rb.setAngularVelocity({1, 1, 1});
+        engine::Collision hit;
+        engine::GameObject& otherBody = other.transform().find("Body")->gameObject();
+        hit.gameObject = &otherBody;
+        hit.collider = otherBody.getComponent<engine::BoxCollider>();
+        hit.relativeVelocity = {0, 0, -15};
+        h.car->onCollisionEnter(hit);
+        EXPECT_TRUE(h.car->carSounds.crash->isPlaying());
+        EXPECT_NEAR(h.car->carSounds.crash->volume(), c.volume, 1e-3f);
+        EXPECT_FLOAT_EQ(other.impactSlip, c.otherImpact);
+        const bool damped = c.otherImpact > 0;
+        EXPECT_FLOAT_EQ(rb.velocity().y, damped ? 0.025f : 0.05f);
+        EXPECT_FLOAT_EQ(rb.angularVelocity().x, damped ? -0.5f : 1);
+        EXPECT_FLOAT_EQ(rb.angularVelocity().y, damped ? 0.5f : 1);
+        // A lasting contact holds the other car's impact at 2, whatever the tag.
+        h.car->onCollisionStay(hit);
+        EXPECT_FLOAT_EQ(other.impactSlip, 2);
+    }
+}
+
+TEST(Impact, DrivingIntoAnotherCarPlaysTheCrash) {
+    CarScene cs;
+    VehicleControl& car = cs.addCar(VehicleStatus::AI);
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {0, 0, 25});
+    aiOf(car).AIAccel = 1;
+    ASSERT_TRUE(cs.stepUntil([&] { return car.carSounds.crash->isPlaying(); }, 6));
+    EXPECT_GT(glm::length(bodyOf(parked).velocity()), 0.5f);
+}
+
+TEST(Impact, SlowsSteeringWhileAboveTwoAndDecays) {
+    HangingCar h(VehicleStatus::AI);
+    aiOf(*h.car).AISteer = 1;
+    h.car->impactSlip = 5;
+    h.step(0);
+    EXPECT_FLOAT_EQ(h.car->impactSlip, 4.9f);
+    EXPECT_NEAR(h.car->wheels()[0].collider->steerAngle(), 25 * 0.02f, 1e-4f);  // eased
+    EXPECT_NEAR(h.car->wheels()[0].collider->forwardFriction().stiffness, 2 / (h.car->slip + 4.9f), 1e-3f);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(WheelModels, SpinSteerAndStayWithinTheirHeights) {
+    CarScene cs;
+    VehicleControl& car = cs.addCar(VehicleStatus::AI);
+    aiOf(car).AIAccel = 1;
+    aiOf(car).AISteer = 0.5f;
+    for (int i = 0; i < 300; ++i) {
+        if (i == 200) aiOf(car).AIAccel = -1;  // brake, then reverse: spin both ways
+        cs.steps(1);
+        for (const WheelData& w : car.wheels()) {
+            ASSERT_GE(w.spinAngle, 0);
+            ASSERT_LE(w.spinAngle, 360);
+            const float y = w.wheelModel->localPosition().y;
+            ASSERT_LE(y, w.colliderBaseY + 1e-5f);
+            ASSERT_GE(y, -10);
+        }
+    }
+    const WheelData& fr = car.wheels()[0];
+    EXPECT_NE(fr.modelSteerAngle, 0);
+    EXPECT_LT(engine::math::angle(fr.wheelModel->localRotation(), engine::math::euler(fr.spinAngle, fr.modelSteerAngle, 0)),
+              0.01f);
+    EXPECT_EQ(car.wheels()[2].collider->steerAngle(), 0);
+}
+
+TEST(WheelModels, ZeroScaledModelKeepsItsHeight) {
+    CarScene cs;
+    VehicleControl& car = cs.addCar(VehicleStatus::EmptyOn, {0, 0, 0}, [](VehicleControl& vc) {
+        vc.carWheels.wheels.frontLeft->setLocalScale(Vec3(0));
+    });
+    cs.steps(60);
+    const float y = car.wheels()[1].wheelModel->localPosition().y;
+    EXPECT_TRUE(std::isfinite(y));
+    // Still at the hanging height of its fall: untouched since it reached the ground.
+    EXPECT_FLOAT_EQ(y, 0.34f - 0.2f);
+    EXPECT_GT(car.wheels()[0].wheelModel->localPosition().y, 0.34f - 0.2f + 0.01f);
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct SurfaceRun {
+    bool emitting;
+    std::string clip;
+    engine::Vec4 colour;
+};
+
+// Drives over a ground of `tag` at about `speed`, optionally with the hand brake, and
+// reads the back right wheel's particle object.
+SurfaceRun surfaceRun(const char* tag, float speed, bool handBrake) {
+    CarScene cs(tag);
+    VehicleControl& car = cs.addCar(VehicleStatus::AI, {0, 0, 0}, [&](VehicleControl& vc) {
+        vc.carSetting.LimitForwardSpeed = speed;
+    });
+    aiOf(car).AIAccel = 1;
+    EXPECT_TRUE(cs.stepUntil([&] { return car.speed > speed * 0.9f; }, 10));
+    cs.steps(20);
+    aiOf(car).AIBrake = handBrake;
+    cs.steps(3);
+    engine::GameObject* fx = car.wheelParticles[2].get();
+    EXPECT_NE(fx, nullptr);
+    if (fx == nullptr) return {};
+    EXPECT_EQ(fx->name(), "WheelParticle");
+    EXPECT_EQ(fx->transform().parent(), &car.transform());
+    const auto* ps = fx->getComponent<engine::ParticleSystem>();
+    const auto* src = fx->getComponent<engine::AudioSource>();
+    EXPECT_FLOAT_EQ(src->maxDistance(), 50);
+    EXPECT_EQ(src->rolloffMode(), engine::AudioRolloffMode::Custom);
+    return {ps->emitting(), src->clip() ? src->clip()->name() : "", ps->startColor()};
+}
+
+TEST(WheelEffects, SurfaceDecidesParticlesAndSound) {
+    const SurfaceRun street = surfaceRun("street", 30, false);
+    EXPECT_FALSE(street.emitting);  // asphalt shows nothing while rolling
+    const SurfaceRun grass = surfaceRun("grass", 30, false);
+    EXPECT_TRUE(grass.emitting);
+    EXPECT_NE(grass.clip, street.clip);
+    const SurfaceRun skid = surfaceRun("street", 30, true);
+    EXPECT_TRUE(skid.emitting);  // a locked back wheel smokes
+    EXPECT_NE(skid.clip, street.clip);
+    EXPECT_NE(skid.colour, grass.colour);
+    const SurfaceRun unknown = surfaceRun("ice", 30, false);
+    EXPECT_FALSE(unknown.emitting);
+    EXPECT_EQ(unknown.clip, "");  // no record matched: clip never set
+}
+
+}  // namespace
