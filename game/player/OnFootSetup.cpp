@@ -31,14 +31,10 @@ constexpr float kChaseNearClip = 0.1f;   // m
 
 uint32_t layerBit(int layer) { return 1u << uint32_t(layer); }
 
-// Completes each loaded scene once its own objects have been created.
-class OnFootSceneSystem : public engine::WorldSystem {
-public:
-    void sceneLoaded(engine::Scene& scene) override { OnFootSetup::addTo(scene); }
-};
-
+// By tag, not Camera::main: inside the scene's build the cameras are not enabled yet.
 engine::GameObject& mainCameraObject(engine::Scene& scene) {
-    if (engine::Camera* camera = engine::Camera::main(scene)) return camera->gameObject();
+    for (engine::GameObject* o : scene.findAllWithTag("MainCamera"))
+        if (o->getComponent<engine::Camera>() != nullptr) return *o;
     engine::GameObject& o = scene.createObject("Main Camera");
     o.setTag("MainCamera");
     o.addComponent<engine::Camera>().setNearClip(kChaseNearClip);
@@ -49,7 +45,6 @@ engine::GameObject& mainCameraObject(engine::Scene& scene) {
 
 void OnFootSetup::install(engine::World& world) {
     PlayerTemplate::registerIn(world.templates());
-    world.addSystem<OnFootSceneSystem>();
     engine::World* w = &world;
     world.addReportField("player", [w] { return playerReport(w->scene()); });
 }

@@ -15,14 +15,15 @@ class AIContoller;
 class OnFootSetup {
 public:
     // Call once at start-up, before the content registers its scenes: registers the
-    // "PlayerController" template, completes every loaded scene that holds a player (see
-    // addTo) and adds the run-report field "player" (see playerReport).
+    // "PlayerController" template and adds the run-report field "player" (see
+    // playerReport). Pass addTo as the scenes' after-build step.
     static void install(engine::World& world);
     // Adds to a built scene holding an object "PlayerController": the input hub (unless
     // the scene has one), and on the main camera (made when there is none) the on-foot
     // camera, placed behind the player, with the chase camera beside it switched off, and
     // the population manager holding both. Returns the manager, or null (and changes
-    // nothing) when the scene has no player.
+    // nothing) when the scene has no player. Call while the scene is being built or once
+    // it is complete, never twice for one scene.
     static AIContoller* addTo(engine::Scene& scene);
     // The player's world position (m), heading (degrees), whether it stands on the ground
     // and is crouched; null when the scene has no player.

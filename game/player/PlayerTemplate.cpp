@@ -10,6 +10,7 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "game/player/DriveBikeIK.h"
+#include "game/player/DriveVehicle.h"
 #include "game/player/OnFootAnimator.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/player/ThirdPersonUserControl.h"
@@ -44,6 +45,7 @@ engine::GameObject& PlayerTemplate::build(engine::Scene& scene) {
             obstacle.height = capsule->height();
             obstacle.center = capsule->center();
         }
+        DriveVehicle::fit(player);
         return player;
     });
 }
