@@ -166,6 +166,11 @@ public:
     bool related(const BodyRec* a, const BodyRec* b) const;
     btTransform colliderWorld(const ColliderRec& c) const;
     Bounds bounds(const ColliderRec& c) const;
+    // Exact ray test against a box, sphere or capsule collider (false for meshes): the
+    // fraction along from..to and the world normal of the first hit. A ray that starts
+    // inside the shape does not hit it.
+    bool rayHitsShape(const ColliderRec& c, const btVector3& from, const btVector3& to, float& fraction,
+                      btVector3& normal) const;
     // Whether a sphere (radius 0: a point) at `p` touches the collider.
     bool touchesSphere(const ColliderRec& c, const btVector3& p, float radius) const;
     btTransform bodyFrameOf(const BodyRec& b) const;  // from the object's transform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -62,9 +64,38 @@ bool castable(const btBroadphaseProxy* proxy, bool triggers) {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const PhysicsWorld& w, uint32_t mask, bool triggers, const btVector3& from, const btVector3& to)
-        : world(w), mask(mask), triggers(triggers), from(from), dir(to - from) {}
+        : world(w), mask(mask), triggers(triggers), from(from), dir(to - from) {
+        // The approximate convex cast loses centimetres against large boxes.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return castable(proxy, triggers); }
+    // Boxes, spheres and capsules (and so every body) are tested here exactly; only meshes
+    // go on to the library's tree search.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!castable(proxy, triggers)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject) {
+            for (ColliderRec* m : static_cast<const BodyRec*>(o->getUserPointer())->members) test(*m, o);
+            return false;
+        }
+        ColliderRec* rec = world.colliderOf(o, -1);
+        if (rec == nullptr || rec->comp->kind() == Collider::Kind::Mesh) return rec != nullptr && layerIn(*rec, mask);
+        test(*rec, o);
+        return false;
+    }
+
+    void test(ColliderRec& rec, const btCollisionObject* o) const {
+        if (!layerIn(rec, mask) || (!triggers && rec.trigger)) return;
+        float t;
+        btVector3 n;
+        if (!world.rayHitsShape(rec, from, from + dir, t, n) || t >= m_closestHitFraction) return;
+        auto* self = const_cast<RayCallback*>(this);
+        self->m_closestHitFraction = t;
+        self->m_collisionObject = o;
+        self->hit = &rec;
+        self->normal = n;
+        self->triangle = -1;
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -147,7 +178,89 @@ RaycastHit makeHit(const ColliderRec& rec, const btVector3& point, const btVecto
     return h;
 }
 
+// First entry of the ray o + t d (t in 0..1) into a sphere at c; false from inside.
+bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float& t) {
+    const btVector3 m = o - c;
+    const float cc = m.dot(m) - r * r;
+    if (cc <= 0) return false;
+    const float a = d.dot(d), b = m.dot(d);
+    if (b >= 0) return false;
+    const float disc = b * b - a * cc;
+    if (disc < 0) return false;
+    t = (-b - std::sqrt(disc)) / a;
+    return t >= 0 && t <= 1;
+}
+
 }  // namespace
+
+bool PhysicsWorld::rayHitsShape(const ColliderRec& c, const btVector3& from, const btVector3& to, float& fraction,
+                                btVector3& normal) const {
+    if (c.use == nullptr) return false;
+    const btTransform world = colliderWorld(c);
+    const btVector3 o = world.invXform(from);
+    const btVector3 d = world.getBasis().transpose() * (to - from);
+    btVector3 n(0, 0, 0);
+    float t = 0;
+    switch (c.comp->kind()) {
+        case Collider::Kind::Box: {
+            const btVector3 h = toBt(c.halfExtents);
+            float near = -1e30f, far = 1e30f;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (o[i] < -h[i] || o[i] > h[i]) return false;
+                    continue;
+                }
+                float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+                if (t1 > t2) std::swap(t1, t2);
+                if (t1 > near) near = t1, axis = i;
+                far = std::min(far, t2);
+                if (near > far) return false;
+            }
+            if (axis < 0 || near < 0 || near > 1) return false;  // from inside, or out of reach
+            t = near;
+            n[axis] = d[axis] > 0 ? -1 : 1;
+            break;
+        }
+        case Collider::Kind::Sphere:
+            if (!raySphere(o, d, btVector3(0, 0, 0), c.radius, t)) return false;
+            n = (o + d * t).normalized();
+            break;
+        case Collider::Kind::Capsule: {
+            btVector3 e(0, 0, 0);
+            e[c.axis] = 1;
+            btVector3 q(0, 0, 0);
+            q[c.axis] = std::clamp(o[c.axis], -c.halfHeight, c.halfHeight);
+            if ((o - q).length2() <= c.radius * c.radius) return false;  // from inside
+            float best = 2;
+            // The side: the ray in the plane across the axis against a circle.
+            const btVector3 op = o - e * o[c.axis], dp = d - e * d[c.axis];
+            const float a = dp.dot(dp), b = op.dot(dp), cc = op.dot(op) - c.radius * c.radius;
+            if (a > 1e-12f && b < 0 && b * b - a * cc >= 0) {
+                const float ts = (-b - std::sqrt(b * b - a * cc)) / a;
+                const float along = o[c.axis] + d[c.axis] * ts;
+                if (ts >= 0 && ts <= 1 && std::abs(along) <= c.halfHeight) {
+                    best = ts;
+                    n = (op + dp * ts).normalized();
+                }
+            }
+            for (float end : {-c.halfHeight, c.halfHeight}) {
+                float te;
+                if (raySphere(o, d, e * end, c.radius, te) && te < best) {
+                    best = te;
+                    n = (o + d * te - e * end).normalized();
+                }
+            }
+            if (best > 1) return false;
+            t = best;
+            break;
+        }
+        case Collider::Kind::Mesh: return false;
+    }
+    fraction = t;
+    normal = world.getBasis() * n;
+    return true;
+}
 
 bool PhysicsWorld::touchesSphere(const ColliderRec& c, const btVector3& p, float radius) const {
     if (c.use == nullptr) return false;

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -19,22 +22,47 @@ constexpr int kMaxShared = 16;          // wheels shared by layout; more get equ
 // The wheel's ray: ignores its own body, bodies above or below it and every trigger.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const PhysicsWorld& w, const BodyRec& own, const btVector3& from, const btVector3& to)
-        : ClosestRayResultCallback(from, to), world(w), own(own) {}
+        : ClosestRayResultCallback(from, to), world(w), own(own) {
+        // The approximate convex cast loses centimetres against large boxes.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    // Boxes, spheres and capsules are tested here exactly; meshes go on to the library.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (proxy->m_collisionFilterGroup == 0) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == own.body.get()) return false;
         if ((o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) return false;
         const BodyRec* other = world.ownerOf(o);
-        return other == nullptr || !world.related(other, &own);
+        if (other != nullptr && world.related(other, &own)) return false;
+        if (o->getUserIndex() == kBodyObject) {
+            for (ColliderRec* m : other->members) test(*m, o);
+            return false;
+        }
+        const ColliderRec* rec = world.colliderOf(o, -1);
+        if (rec == nullptr) return false;
+        if (rec->comp->kind() == Collider::Kind::Mesh) return true;
+        test(*rec, o);
+        return false;
+    }
+    void test(const ColliderRec& rec, const btCollisionObject* o) const {
+        float t;
+        btVector3 n;
+        if (!world.rayHitsShape(rec, m_rayFromWorld, m_rayToWorld, t, n) || t >= m_closestHitFraction) return;
+        auto* self = const_cast<WheelRay*>(this);
+        self->m_closestHitFraction = t;
+        self->m_collisionObject = o;
+        self->m_hitNormalWorld = n;
+        self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, t);
+        self->hitRec = &rec;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        hitRec = world.colliderOf(r.m_collisionObject, index);
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     const PhysicsWorld& world;
     const BodyRec& own;
-    int index = -1;
+    const ColliderRec* hitRec = nullptr;
 };
 
 struct Contact {
@@ -50,6 +78,7 @@ struct Contact {
     float bump;                 // bottomed-out overlap (negative) or 0
     float gripFwd, gripSide;    // friction per load, curves and stiffness applied
     float brake;                // N*m*s available this step
+    float load;                 // N*s: the suspension's push this step, as the spring and damper give it
     float slipFwd, slipSide;
     float upImpulse = 0, bumpImpulse = 0, brakeImpulse = 0, fwdImpulse = 0, sideImpulse = 0;
 };
@@ -153,6 +182,10 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
     const float invMass = body.getInvMass();
     const btVector3 linear = body.getLinearFactor();
     const btMatrix3x3& invI = body.getInvInertiaTensorWorld();
+    // The wheels see the velocities the step will give the body before they push: gravity
+    // and the forces already applied to it. The step adds those itself afterwards.
+    const btVector3 dv = dynamic ? g * h + body.getTotalForce() * (invMass * h) : btVector3(0, 0, 0);
+    const btVector3 dw = dynamic ? invI * body.getTotalTorque() * h : btVector3(0, 0, 0);
     auto inverseMass = [&](const btVector3& dir, const btVector3& ang) {
         return invMass * (dir * linear).dot(dir) + ang.dot(invI * ang);
     };
@@ -201,8 +234,12 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         k.side = side.normalized();
         k.fwd = k.side.cross(normal);
         k.angUp = k.rel.cross(k.up);
-        k.angFwd = k.rel.cross(k.fwd);
-        k.angSide = k.rel.cross(k.side);
+        // Tyre forces reach the body through the wheel's hub, which carries the brake and
+        // the suspension arm; pushing at the patch below it would lever the body and let a
+        // spinning wheel pump the suspension.
+        const btVector3 hub = k.rel + up * radius;
+        k.angFwd = hub.cross(k.fwd);
+        k.angSide = hub.cross(k.side);
         k.kUp = std::max(inverseMass(k.up, k.angUp), 1e-9f);
         k.kFwd = std::max(inverseMass(k.fwd, k.angFwd), 1e-9f);
         k.kSide = std::max(inverseMass(k.side, k.angSide), 1e-9f);
@@ -223,10 +260,14 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         k.bump = compression > travel ? travel - compression : 0;
         k.brake = wc.brakeTorque() * h;
 
-        const btVector3 v = body.getLinearVelocity() + g * h;
-        const btVector3 vrel = v + body.getAngularVelocity().cross(k.rel) - k.groundVel;
+        const btVector3 v = body.getLinearVelocity() + dv;
+        const btVector3 vrel = v + (body.getAngularVelocity() + dw).cross(k.rel) - k.groundVel;
         k.slipSide = vrel.dot(k.side);
         k.slipFwd = wr->omega * radius - vrel.dot(k.fwd);
+        // The tyres' grip depends on the load the spring and damper give before the solve;
+        // tying it to the solved push instead lets a spinning wheel pump the suspension.
+        const float rate = -vrel.dot(up);
+        k.load = std::max(0.0f, preload + spring.spring * x + spring.damper * rate) * h;
         k.gripFwd = wc.forwardFriction().evaluate(k.slipFwd);
         k.gripSide = wc.sidewaysFriction().evaluate(k.slipSide);
 
@@ -239,14 +280,13 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         hit.sidewaysDir = toGlm(k.side);
         hit.forwardSlip = k.slipFwd;
         hit.sidewaysSlip = k.slipSide;
-        const ColliderRec* under = world.colliderOf(ray.m_collisionObject, ray.index);
-        hit.collider = under != nullptr ? under->comp : nullptr;
+        hit.collider = ray.hitRec != nullptr ? ray.hitRec->comp : nullptr;
         contacts.push_back(k);
     }
 
     if (dynamic && !contacts.empty()) {
-        btVector3 v = body.getLinearVelocity() + g * h;
-        btVector3 w = body.getAngularVelocity();
+        btVector3 v = body.getLinearVelocity() + dv;
+        btVector3 w = body.getAngularVelocity() + dw;
         auto push = [&](float impulse, const btVector3& dir, const btVector3& ang) {
             v += dir * linear * (invMass * impulse);
             w += invI * ang * impulse;
@@ -266,7 +306,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                     push(next - k.bumpImpulse, k.up, k.angUp);
                     k.bumpImpulse = next;
                 }
-                const float load = k.upImpulse + k.bumpImpulse;
+                const float load = k.load;
                 // Brake: holds the wheel still relative to the body, up to its torque.
                 if (k.brake > 0) {
                     const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
@@ -290,8 +330,8 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                 k.sideImpulse = ns;
             }
         }
-        body.setLinearVelocity(v - g * h);
-        body.setAngularVelocity(w);
+        body.setLinearVelocity(v - dv);
+        body.setAngularVelocity(w - dw);
         for (Contact& k : contacts) {
             k.wheel->hit.force = (k.upImpulse + k.bumpImpulse) / h;
             BodyRec* ground = k.ground;

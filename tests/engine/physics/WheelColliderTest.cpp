@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "tests/engine/physics/PhysicsScene.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+enum class Ground { Box, Mesh };
+
+void makeGround(PhysicsScene& s, Ground g) {
+    if (g == Ground::Box) {
+        s.groundBox(0, 2000);
+    } else {
+        s.groundMesh(150, 1200);
+    }
+}
+
+const char* name(Ground g) { return g == Ground::Box ? "box ground" : "mesh ground"; }
+
+// Pushes its body down with a fixed force every physics step.
+class Load : public Component {
+public:
+    float newtons = 0;
+    void fixedUpdate() override { gameObject().getComponent<RigidBody>()->addForce({0, -newtons, 0}); }
+};
+
+float compressionOf(const WheelCollider& w) {
+    Vec3 p;
+    Quat r;
+    w.worldPose(p, r);
+    const Transform& t = w.transform();
+    return w.suspensionDistance() - glm::dot(t.transformPoint(w.center()) - p, t.up());
+}
+
+float speedOf(const Car& c) { return glm::length(c.body->velocity()); }
+
+class WheelOnGround : public ::testing::TestWithParam<Ground> {};
+
+TEST_P(WheelOnGround, RestCompressionMatchesSpringMassAndTarget) {
+    struct Case {
+        float spring, mass, target, load;
+    };
+    const Case cases[] = {{30000, 1200, 0.5f, 0},    {25000, 1500, 0.5f, 0}, {35000, 800, 0.2f, 0},
+                          {30000, 1200, 0.8f, 0},    {30000, 1200, 0.5f, 2400}, {20000, 1000, 0.3f, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " spring " << c.spring << " mass " << c.mass
+                                        << " target " << c.target << " load " << c.load);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        spec.spring = {c.spring, 2500, c.target};
+        spec.mass = c.mass;
+        Car car = s.car({0, 0.8f, 0}, spec);
+        car.root->addComponent<Load>().newtons = c.load;
+        s.steps(250);
+        const float expected = c.target * spec.travel + c.load / (4 * c.spring);
+        for (WheelCollider* w : car.wheels) {
+            EXPECT_TRUE(w->isGrounded());
+            EXPECT_NEAR(compressionOf(*w), expected, 0.003f);
+            EXPECT_NEAR(w->sprungMass(), c.mass / 4, 1e-2f);
+            EXPECT_NEAR(w->groundHit()->force, c.mass * 9.81f / 4 + c.load / 4, 0.05f * c.mass);
+        }
+        // At rest nothing creeps or shakes.
+        const Vec3 before = car.root->transform().position();
+        s.steps(50);
+        EXPECT_LT(glm::length(car.root->transform().position() - before), 0.001f);
+    }
+}
+
+TEST_P(WheelOnGround, FixedMotorTorqueReachesASteadyTopSpeed) {
+    struct Case {
+        float torque, drag;
+    };
+    for (const Case& c : {Case{300, 0.5f}, Case{600, 0.5f}, Case{300, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " torque " << c.torque << " drag " << c.drag);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        spec.drag = c.drag;
+        Car car = s.car({0, 0.6f, 0}, spec);
+        for (WheelCollider* w : car.wheels) w->setMotorTorque(c.torque);
+        s.steps(650);
+        const float v1 = speedOf(car);
+        s.steps(100);
+        const float v2 = speedOf(car);
+        // Drive force 4 T / r against drag m v d.
+        const float expected = 4 * c.torque / spec.radius / (spec.mass * c.drag);
+        EXPECT_NEAR(v2, v1, 0.01f * v2);
+        EXPECT_NEAR(v2, expected, 0.03f * expected);
+        EXPECT_GT(car.body->velocity().z, 0);
+    }
+}
+
+TEST_P(WheelOnGround, BrakeTorqueStopsWithinADistanceThatShrinksWithTorque) {
+    float last = 1e9f;
+    for (float torque : {250.0f, 500.0f, 1000.0f, 2000.0f, 8000.0f}) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " brake " << torque);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        Car car = s.car({0, 0.6f, 0}, spec);
+        s.steps(50);
+        car.body->setVelocity({0, 0, 15});
+        s.steps(5);  // the wheels roll with the car
+        const float start = car.root->transform().position().z;
+        for (WheelCollider* w : car.wheels) w->setBrakeTorque(torque);
+        int guard = 0;
+        while (speedOf(car) > 0.05f && guard++ < 2000) s.steps(1);
+        const float distance = car.root->transform().position().z - start;
+        EXPECT_LT(guard, 2000);
+        if (torque <= 2000) {
+            EXPECT_LT(distance, last);
+        } else {
+            // Beyond the grip the wheels lock and the tyres set the distance.
+            EXPECT_NEAR(distance, last, 0.05f);
+        }
+        if (torque <= 500) {
+            // Below the grip limit the wheels roll and the brakes set the pace: v^2 / (2 a).
+            const float v = 15, a = 4 * torque / spec.radius / spec.mass;
+            EXPECT_NEAR(distance, v * v / (2 * a), 0.1f * v * v / (2 * a));
+        }
+        last = distance;
+        s.steps(50);
+        EXPECT_LT(speedOf(car), 0.05f);  // and it stays stopped
+    }
+}
+
+TEST_P(WheelOnGround, SteadyTurnGivesSidewaysSlipOfTheRightSign) {
+    for (float steer : {12.0f, -12.0f}) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " steer " << steer);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        spec.drag = 0.3f;
+        Car car = s.car({0, 0.6f, 0}, spec);
+        for (WheelCollider* w : car.wheels) w->setMotorTorque(250);
+        car.wheels[0]->setSteerAngle(steer);
+        car.wheels[1]->setSteerAngle(steer);
+        s.steps(300);
+        // Turning right (positive steer) the tyres are dragged to their left: negative slip.
+        for (WheelCollider* w : car.wheels) {
+            ASSERT_TRUE(w->isGrounded());
+            EXPECT_LT(w->groundHit()->sidewaysSlip * steer, 0);
+        }
+        EXPECT_GT(car.body->angularVelocity().y * steer, 0);
+        EXPECT_GT(speedOf(car), 3);
+    }
+}
+
+TEST_P(WheelOnGround, ZeroFrictionStiffnessSlides) {
+    for (float stiffness : {0.0f, 1.0f}) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " stiffness " << stiffness);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        spec.forward.stiffness = stiffness;
+        spec.sideways.stiffness = stiffness;
+        Car car = s.car({0, 0.6f, 0}, spec);
+        s.steps(50);
+        car.body->setVelocity({6, 0, 6});
+        for (WheelCollider* w : car.wheels) w->setBrakeTorque(3000);
+        s.steps(100);
+        if (stiffness == 0) {
+            EXPECT_NEAR(speedOf(car), std::sqrt(72.0f), 0.05f);
+        } else {
+            EXPECT_LT(speedOf(car), 0.05f);
+        }
+    }
+}
+
+TEST_P(WheelOnGround, DroppedFromTwoMetresSettlesWithoutBouncingAway) {
+    PhysicsScene s;
+    makeGround(s, GetParam());
+    CarSpec spec;
+    spec.spring = {35000, 4000, 0.5f};
+    spec.wheelMass = 1000;
+    const float rest = 0.55f;
+    Car car = s.car({0, rest + 2, 0}, spec);
+    float highestAfterTouch = 0;
+    bool touched = false;
+    for (int i = 0; i < 250; ++i) {
+        s.steps(1);
+        const float y = car.root->transform().position().y;
+        touched = touched || car.wheels[0]->isGrounded();
+        if (touched) highestAfterTouch = std::max(highestAfterTouch, y);
+    }
+    EXPECT_LT(highestAfterTouch, rest + 0.25f);
+    EXPECT_NEAR(car.root->transform().position().y, rest, 0.005f);
+    EXPECT_LT(std::abs(car.body->velocity().y), 0.01f);
+    EXPECT_NEAR(glm::dot(car.root->transform().up(), Vec3(0, 1, 0)), 1, 1e-4f);
+}
+
+TEST_P(WheelOnGround, RpmMatchesGroundSpeedWhenRolling) {
+    for (float speed : {5.0f, -8.0f, 20.0f}) {
+        SCOPED_TRACE(testing::Message() << name(GetParam()) << " speed " << speed);
+        PhysicsScene s;
+        makeGround(s, GetParam());
+        CarSpec spec;
+        Car car = s.car({0, 0.6f, 0}, spec);
+        s.steps(50);
+        car.body->setVelocity({0, 0, speed});
+        s.steps(50);
+        const float v = car.body->velocity().z;
+        const float expected = v / (2 * math::kPi * spec.radius) * 60;
+        for (WheelCollider* w : car.wheels) {
+            EXPECT_NEAR(w->rpm(), expected, 0.005f * std::abs(expected));
+            EXPECT_NEAR(w->groundHit()->forwardSlip, 0, 0.01f);
+        }
+    }
+}
+
+TEST_P(WheelOnGround, NoTunnellingAt200KilometresPerHour) {
+    PhysicsScene s;
+    makeGround(s, GetParam());
+    CarSpec spec;
+    spec.spring = {25000, 1500, 0.5f};
+    spec.wheelMass = 1000;
+    Car car = s.car({0, 0.6f, -500}, spec);
+    for (WheelCollider* w : car.wheels) w->setMotorTorque(3000);
+    int guard = 0;
+    while (car.body->velocity().z < 55.6f && guard++ < 600) s.steps(1);
+    ASSERT_LT(guard, 600);
+    car.body->setVelocity(car.body->velocity() + Vec3(0, -10, 0));  // and coming down hard
+    float lowest = 1e9f;
+    for (int i = 0; i < 100; ++i) {
+        s.steps(1);
+        lowest = std::min(lowest, car.root->transform().position().y);
+    }
+    EXPECT_GT(lowest, 0.25f);  // the body's underside never reaches the ground
+    EXPECT_GT(car.body->velocity().z, 50);
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+}
+
+TEST_P(WheelOnGround, HandBrakeTurnDoesNotLaunch) {
+    PhysicsScene s;
+    makeGround(s, GetParam());
+    CarSpec spec;
+    spec.centerOfMass = {0, -0.5f, 0};
+    spec.spring = {25000, 1500, 0.5f};
+    spec.wheelMass = 1000;
+    Car car = s.car({0, 0.6f, 0}, spec);
+    s.steps(50);
+    car.body->setVelocity({0, 0, 25});
+    s.steps(5);
+    for (int i : {0, 1}) car.wheels[size_t(i)]->setSteerAngle(25);
+    for (int i : {2, 3}) {
+        WheelFrictionCurve loose = spec.sideways;
+        loose.stiffness = 0.4f;
+        car.wheels[size_t(i)]->setSidewaysFriction(loose);
+        car.wheels[size_t(i)]->setBrakeTorque(8000);
+    }
+    float highest = 0, fastestUp = 0, lowestUp = 1;
+    for (int i = 0; i < 150; ++i) {
+        s.steps(1);
+        highest = std::max(highest, car.root->transform().position().y);
+        fastestUp = std::max(fastestUp, car.body->velocity().y);
+        lowestUp = std::min(lowestUp, glm::dot(car.root->transform().up(), Vec3(0, 1, 0)));
+    }
+    EXPECT_LT(highest, 0.8f);
+    EXPECT_LT(fastestUp, 1.0f);
+    EXPECT_GT(lowestUp, 0.85f);
+    EXPECT_GT(std::abs(car.body->angularVelocity().y) + speedOf(car), 0);  // it did turn or slide
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, WheelOnGround, ::testing::Values(Ground::Box, Ground::Mesh));
+
+TEST(WheelCollider, SprungMassFollowsTheLayoutAroundTheCentreOfMass) {
+    for (float comZ : {0.0f, 0.65f, -0.4f}) {
+        SCOPED_TRACE(comZ);
+        PhysicsScene s;
+        s.groundBox();
+        CarSpec spec;
+        spec.centerOfMass = {0, -0.3f, comZ};
+        Car car = s.car({0, 0.6f, 0}, spec);
+        s.steps(100);
+        const float front = spec.mass * (spec.wheelbase / 2 + comZ) / spec.wheelbase / 2;
+        EXPECT_NEAR(car.wheels[0]->sprungMass(), front, 1);
+        EXPECT_NEAR(car.wheels[1]->sprungMass(), front, 1);
+        EXPECT_NEAR(car.wheels[2]->sprungMass(), spec.mass / 2 - front, 1);
+        // Still level: every wheel rests at the target.
+        for (WheelCollider* w : car.wheels) EXPECT_NEAR(compressionOf(*w), 0.1f, 0.003f);
+    }
+}
+
+TEST(WheelCollider, AddedAtRunTimeToNewChildrenOfAnExistingBody) {
+    PhysicsScene s;
+    s.groundBox();
+    CarSpec spec;
+    GameObject& root = s.create("Car");
+    root.transform().setPosition({0, 0.6f, 0});
+    root.addComponent<BoxCollider>().setSize(spec.bodySize);
+    RigidBody& body = root.addComponent<RigidBody>();
+    body.setMass(spec.mass);
+    s.steps(60);
+    EXPECT_NEAR(root.transform().position().y, 0.3f, 0.02f);  // resting on its box
+    for (float x : {-0.8f, 0.8f}) {
+        for (float z : {-1.3f, 1.3f}) {
+            GameObject& w = s.create("WheelCollider", &root.transform());
+            w.transform().setPosition(root.transform().transformPoint({x, -0.1f, z}));
+            auto& wc = w.addComponent<WheelCollider>();
+            wc.setRadius(spec.radius);
+        }
+    }
+    s.steps(150);
+    for (WheelCollider* w : root.getComponentsInChildren<WheelCollider>()) {
+        EXPECT_TRUE(w->isGrounded());
+        EXPECT_EQ(w->attachedRigidbody(), &body);
+    }
+    EXPECT_NEAR(root.transform().position().y, 0.55f, 0.01f);
+}
+
+TEST(WheelCollider, CastsIgnoreTheVehiclesOwnCollidersAndTriggers) {
+    PhysicsScene s;
+    s.groundBox();
+    GameObject& zone = s.staticBox({0, 0.2f, 0}, {10, 0.4f, 10});
+    zone.getComponent<BoxCollider>()->setTrigger(true);
+    CarSpec spec;
+    spec.bodySize = {1.8f, 1.0f, 4};  // reaches below the wheel tops
+    Car car = s.car({0, 0.6f, 0}, spec);
+    GameObject& handle = s.create("Handle", &car.root->transform());
+    handle.transform().setLocalPosition({0, -0.5f, 0});
+    auto& t = handle.addComponent<BoxCollider>();
+    t.setSize({3, 0.5f, 5});
+    t.setTrigger(true);
+    s.steps(150);
+    for (WheelCollider* w : car.wheels) {
+        ASSERT_TRUE(w->isGrounded());
+        EXPECT_EQ(w->groundHit()->collider->gameObject().name(), "Ground");
+        EXPECT_NEAR(compressionOf(*w), 0.1f, 0.003f);
+    }
+}
+
+TEST(WheelCollider, DisabledWheelsApplyNothing) {
+    PhysicsScene s;
+    s.groundBox();
+    Car car = s.car({0, 0.6f, 0});
+    s.steps(100);
+    for (WheelCollider* w : car.wheels) w->setEnabled(false);
+    s.steps(100);
+    EXPECT_NEAR(car.root->transform().position().y, 0.3f, 0.02f);
+    for (WheelCollider* w : car.wheels) EXPECT_FALSE(w->isGrounded());
+    for (WheelCollider* w : car.wheels) w->setEnabled(true);
+    s.steps(150);
+    EXPECT_NEAR(car.root->transform().position().y, 0.55f, 0.01f);
+}
+
+}  // namespace
