@@ -4,6 +4,7 @@
 
 #include "content/models/ContentLayers.h"
 #include "content/models/MeshBuilder.h"
+#include "content/models/ModelParts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -23,21 +24,9 @@ namespace math = engine::math;
 
 namespace {
 
-Mat4 at(const Vec3& p) { return glm::translate(Mat4(1), p); }
-
-GameObject& child(GameObject& parent, const std::string& name, const Vec3& localPosition,
-                  const engine::Quat& localRotation = math::identity()) {
-    GameObject& o = parent.scene().createObject(name, &parent.transform());
-    o.setLayer(parent.layer());
-    o.transform().setLocalPositionAndRotation(localPosition, localRotation);
-    return o;
-}
-
-void draw(GameObject& o, const MeshBuilder& mesh, std::shared_ptr<engine::Material> material) {
-    auto& r = o.addComponent<engine::MeshRenderer>();
-    r.setMesh(mesh.build(o.name()));
-    r.setSharedMaterial(std::move(material));
-}
+using model_parts::at;
+using model_parts::child;
+using model_parts::draw;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "content/animation/HumanoidRig.h"
 #include "content/models/ContentLayers.h"
 #include "content/models/MeshBuilder.h"
+#include "content/models/ModelParts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -28,7 +29,7 @@ using engine::Vec4;
 
 namespace {
 
-Mat4 at(const Vec3& p) { return glm::translate(Mat4(1), p); }
+using model_parts::at;
 
 engine::Transform* bone(GameObject& root, HumanBone b) {
     return root.transform().findDeep(engine::humanBoneName(b));
