@@ -16,8 +16,10 @@ class VehicleControl;
 struct TrackDriveSettings {
     std::string sceneName = "track";     // the scene the drive takes place in
     std::string carTemplate = "CarSedan";  // a template equipped with a VehicleControl
-    engine::Vec3 startPosition{20, 0, -150};  // m, on the ground (the car raises itself at start)
-    float startHeading = 0;              // degrees about Y; 0 faces +Z
+    // m, on the ground (the car raises itself at start): a corner of the track, facing
+    // along its diagonal, the longest straight it has.
+    engine::Vec3 startPosition{-285, 0, -285};
+    float startHeading = 45;             // degrees about Y; 0 faces +Z
     float sampleSeconds = 0.5f;          // s between recorded path points
 };
 
