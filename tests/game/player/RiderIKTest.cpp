@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "content/animation/HumanoidClips.h"
 #include "content/animation/HumanoidRig.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "game/player/DriveBikeIK.h"
 #include "game/player/OnFootAnimator.h"
@@ -15,16 +20,23 @@ using game::TEST_IK;
 
 namespace {
 
-// A rider on the on-foot animator standing 0.2 m above the bike's origin, with targets
-// for the grips and pegs where a bike would hold them, all within reach of the limbs.
+// A rider seated in the bike-riding pose, 0.2 m above the bike's origin, with targets for
+// the grips and pegs where a bike would hold them: a few centimetres off where the pose
+// puts each limb, so that only the IK brings them there.
 class RiderIKTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tw.world().addSystem<AnimationSystem>(tw.world());
+        auto seated = std::make_shared<AnimatorController>("Seated");
+        seated->addState("Ride Bike", content::HumanoidClips::get().rideBike);
         rider = &tw.create("Rider");
         rider->transform().setPosition(Vec3(3, 0.2f, -2));
+        bike->transform().setPosition(Vec3(3, 0, -2));
         animator = &content::buildHumanoidRig(*rider);
-        animator->setController(game::OnFootAnimator::shared());
+        animator->setController(seated);
+        tw.step();
+        for (HumanBone b : {HumanBone::RightHand, HumanBone::LeftHand, HumanBone::RightFoot, HumanBone::LeftFoot})
+            posed[b] = at(b) - bike->transform().position();
     }
     Transform& target(const char* name, const Vec3& local, const Vec3& euler = Vec3(0)) {
         GameObject& o = tw.create(name, &bike->transform());
@@ -34,10 +46,10 @@ protected:
     }
     template <class IK>
     void fillLimbs(IK& ik) {
-        ik.IKPoints.rightHand = target("RightGrip", {0.28f, 1.39f, 0.35f}, {0, 0, 90});
-        ik.IKPoints.leftHand = target("LeftGrip", {-0.28f, 1.39f, 0.35f}, {0, 0, -90});
-        ik.IKPoints.rightFoot = target("RightPeg", {0.15f, 0.55f, 0.3f});
-        ik.IKPoints.leftFoot = target("LeftPeg", {-0.15f, 0.55f, 0.3f});
+        ik.IKPoints.rightHand = target("RightGrip", posed[HumanBone::RightHand] + Vec3(0.03f, -0.04f, -0.07f), {0, 0, 90});
+        ik.IKPoints.leftHand = target("LeftGrip", posed[HumanBone::LeftHand] + Vec3(-0.03f, -0.04f, -0.07f), {0, 0, -90});
+        ik.IKPoints.rightFoot = target("RightPeg", posed[HumanBone::RightFoot] + Vec3(0.03f, 0.05f, -0.06f));
+        ik.IKPoints.leftFoot = target("LeftPeg", posed[HumanBone::LeftFoot] + Vec3(-0.03f, 0.05f, -0.06f));
     }
     Vec3 at(HumanBone b) const { return animator->boneTransform(b)->position(); }
     float offTarget(HumanBone b, const Transform* t) const { return glm::length(at(b) - t->position()); }
@@ -47,20 +59,19 @@ protected:
     }
 
     testing_support::TestWorld tw;
-    GameObject* rider = nullptr;
     GameObject* bike = &tw.create("Bike");
+    GameObject* rider = nullptr;
     Animator* animator = nullptr;
+    std::map<HumanBone, Vec3> posed;  // where the seated pose puts each limb, from the bike
 };
 
 TEST_F(RiderIKTest, SittingRiderHoldsHandsAndFeetOnTheTargetsAsTheBikeMoves) {
-    bike->transform().setPosition(Vec3(3, 0, -2));
     auto& ik = rider->addComponent<DriveBikeIK>();
     fillLimbs(ik);
     EXPECT_EQ(ik.ikAnimator.get(), animator);
 
     tw.step();
-    const Vec3 free = at(HumanBone::RightHand);
-    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.1f);  // not sitting: unpinned
+    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.05f);  // not sitting: unpinned
 
     ik.IsSitting = true;
     for (int frame = 0; frame < 20; ++frame) {
@@ -73,18 +84,17 @@ TEST_F(RiderIKTest, SittingRiderHoldsHandsAndFeetOnTheTargetsAsTheBikeMoves) {
                   0.01f)
             << frame;
     }
-    EXPECT_GT(glm::length(at(HumanBone::RightHand) - free), 0.1f);
 
     ik.IsSitting = false;
     tw.step();
-    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.1f);
+    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.05f);
 }
 
 TEST_F(RiderIKTest, TestRigPlacesTheBodyAndLimbsWithoutAFlag) {
-    bike->transform().setPosition(Vec3(3, 0, -2));
     auto& ik = rider->addComponent<TEST_IK>();
     fillLimbs(ik);
-    ik.IKPoints._Spine = target("Seat", {0, 0.85f, 0}, {10, 0, 0});
+    const Vec3 hips = at(HumanBone::Hips) - bike->transform().position();
+    ik.IKPoints._Spine = target("Seat", hips + Vec3(0, -0.03f, 0.02f), {5, 0, 0});
     tw.step(2);
     EXPECT_LT(glm::length(at(HumanBone::Hips) - ik.IKPoints._Spine->position()), 0.01f);
     EXPECT_LT(math::angle(animator->boneTransform(HumanBone::Hips)->rotation(), ik.IKPoints._Spine->rotation()), 1.0f);
@@ -101,7 +111,7 @@ TEST_F(RiderIKTest, AMissingTargetPinsNothingAndIsReportedOnce) {
     Log::resetOnce();
     LogCapture log;
     tw.step(3);
-    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.1f);
+    EXPECT_GT(offTarget(HumanBone::RightHand, ik.IKPoints.rightHand.get()), 0.05f);
     EXPECT_EQ(log.count("DriveBikeIK"), 1);
 }
 
@@ -116,7 +126,7 @@ TEST_F(RiderIKTest, WithoutAnAnimatorAtCreationNothingIsPinned) {
     tw.step(2);
     EXPECT_FALSE(ik.ikAnimator);
     const Vec3 hand = added.boneTransform(HumanBone::RightHand)->position();
-    EXPECT_GT(glm::length(hand - ik.IKPoints.rightHand->position()), 0.1f);
+    EXPECT_GT(glm::length(hand - ik.IKPoints.rightHand->position()), 0.05f);
 }
 
 }  // namespace
