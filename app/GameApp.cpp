@@ -11,6 +11,7 @@
 #include "app/DefaultScene.h"
 #include "app/SdlInput.h"
 #include "content/city/CityScenes.h"
+#include "game/GameSetup.h"
 #include "engine/ads/Ads.h"
 #include "engine/core/Log.h"
 #include "engine/render/QualitySettings.h"
@@ -56,6 +57,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
     registerDefaultScene(*world_);
     content::CityScenesOptions co;
     co.cityFile = options_.cityFile;
+    co.afterBuild = game::GameSetup::install(*world_);
     if (!content::registerScenes(*world_, co, contentError_) && contentError_.empty())
         contentError_ = "the city could not be built";
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class Scene;
+class World;
+}  // namespace engine
+
+namespace game {
+
+// Everything the game brings to a world: its templates (the drivable cars, the playable
+// figure), the scripted test drive on the track, its run-report fields, and the step that
+// puts the input hub, the cameras and the scene manager into each built scene.
+class GameSetup {
+public:
+    // Call once at start-up, after the engine's systems are added and before the content
+    // registers its scenes; pass the returned step to them as their after-build step.
+    static std::function<void(engine::Scene&)> install(engine::World& world);
+};
+
+}  // namespace game
