@@ -1,0 +1,190 @@
+// 100 four-wheel cars circling on a ground of about 100,000 triangles: our wheel
+// colliders against the library's own raycast vehicle, on the same mesh, the same chassis
+// and the same step. Each iteration is one physics step of all cars.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench/Compare.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CollisionMesh.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kCars = 100;
+constexpr int kCells = 224;            // 2 * 224 * 224 = 100,352 triangles
+constexpr float kExtent = 1200;        // m
+constexpr float kMass = 1200;          // kg
+constexpr float kRadius = 0.35f;       // m
+constexpr float kTravel = 0.2f;        // m
+constexpr float kTorque = 300;         // N*m per wheel
+constexpr float kSteer = 10;           // degrees, front wheels
+constexpr float kHalfTrack = 0.8f, kHalfBase = 1.3f, kWheelTop = -0.1f;
+const Vec3 kBody{1.8f, 0.6f, 4.0f};
+
+// A gently rolling grid so that the casts meet sloped triangles.
+struct Ground {
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
+    Ground() {
+        const float step = kExtent / kCells;
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x) {
+                const float px = -kExtent / 2 + x * step, pz = -kExtent / 2 + z * step;
+                vertices.push_back({px, 0.15f * std::sin(px * 0.3f) * std::cos(pz * 0.2f), pz});
+            }
+        const uint32_t row = kCells + 1;
+        for (uint32_t z = 0; z < kCells; ++z)
+            for (uint32_t x = 0; x < kCells; ++x) {
+                const uint32_t i = z * row + x;
+                indices.insert(indices.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
+            }
+    }
+};
+
+const Ground& ground() {
+    static const Ground g;
+    return g;
+}
+
+Vec3 carStart(int i) { return {float(i % 10) * 40 - 180, 1.0f, float(i / 10) * 40 - 180}; }
+
+void BM_WheelColliderCars(benchmark::State& state) {
+    World world;
+    auto& physics = world.addSystem<PhysicsSystem>();
+    Scene& scene = world.newScene("bench");
+    GameObject& g = scene.createObject("Ground");
+    g.addComponent<MeshCollider>().setMesh(CollisionMesh::create(ground().vertices, ground().indices));
+    for (int i = 0; i < kCars; ++i) {
+        GameObject& car = scene.createObject("Car");
+        car.transform().setPosition(carStart(i));
+        car.addComponent<BoxCollider>().setSize(kBody);
+        auto& body = car.addComponent<RigidBody>();
+        body.setMass(kMass);
+        body.setCenterOfMass({0, -0.3f, 0});
+        body.setDrag(0.3f);
+        for (int w = 0; w < 4; ++w) {
+            GameObject& o = scene.createObject("WheelCollider", &car.transform());
+            o.transform().setLocalPosition({w % 2 ? -kHalfTrack : kHalfTrack, kWheelTop, w < 2 ? kHalfBase : -kHalfBase});
+            auto& wc = o.addComponent<WheelCollider>();
+            wc.setRadius(kRadius);
+            wc.setSuspensionDistance(kTravel);
+            wc.setSuspensionSpring({30000, 2500, 0.5f});
+            wc.setMotorTorque(kTorque);
+            if (w < 2) wc.setSteerAngle(kSteer);
+        }
+    }
+    for (int i = 0; i < 100; ++i) physics.physicsStep(Time::kFixedDeltaTime);  // settle and get going
+    for (auto _ : state) physics.physicsStep(Time::kFixedDeltaTime);
+    state.SetItemsProcessed(state.iterations() * kCars);
+    // What the cars were doing: mean speed (m/s) and mean height of the centre of mass (m).
+    float speed = 0, height = 0;
+    for (RigidBody* b : scene.findObjectsOfType<RigidBody>()) {
+        speed += glm::length(b->velocity()) / kCars;
+        height += b->worldCenterOfMass().y / kCars;
+    }
+    state.counters["speed"] = speed;
+    state.counters["height"] = height;
+}
+BENCHMARK(BM_WheelColliderCars)->Unit(benchmark::kMicrosecond);
+
+void BM_BulletRaycastVehicleCars(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity({0, -9.81f, 0});
+    world.setForceUpdateAllAabbs(false);
+
+    const Ground& data = ground();
+    btIndexedMesh part;
+    part.m_numTriangles = int(data.indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+    part.m_numVertices = int(data.vertices.size());
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(data.vertices.data());
+    part.m_vertexStride = sizeof(Vec3);
+    btTriangleIndexVertexArray triangles;
+    triangles.addIndexedMesh(part, PHY_INTEGER);
+    btBvhTriangleMeshShape groundShape(&triangles, true, true);
+    // The library's vehicle only stands on rigid bodies: the ground is a static one.
+    btRigidBody groundObject(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+    groundObject.forceActivationState(ISLAND_SLEEPING);
+    world.addRigidBody(&groundObject);
+
+    // The same chassis as ours: a box with the centre of mass 0.3 below its middle.
+    btBoxShape box(btVector3(kBody.x, kBody.y, kBody.z) * 0.5f);
+    btCompoundShape chassisShape(false, 1);
+    chassisShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0)), &box);
+    btVector3 inertia;
+    chassisShape.calculateLocalInertia(kMass, inertia);
+    btDefaultVehicleRaycaster raycaster(&world);
+    btRaycastVehicle::btVehicleTuning tuning;
+    // Its spring is per kilogram of chassis: the same 30000 N/m per wheel as ours.
+    tuning.m_suspensionStiffness = 30000 / kMass;
+    tuning.m_suspensionDamping = 2500 / kMass;
+    tuning.m_suspensionCompression = tuning.m_suspensionDamping;
+    tuning.m_frictionSlip = 1.0f;
+    tuning.m_maxSuspensionTravelCm = kTravel * 100;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    for (int i = 0; i < kCars; ++i) {
+        const Vec3 p = carStart(i);
+        btRigidBody::btRigidBodyConstructionInfo info(kMass, nullptr, &chassisShape, inertia);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y - 0.3f, p.z)));
+        // The same drag as ours: the library's damping d scales velocity by (1 - d)^dt.
+        auto damping = [](float drag) {
+            return 1 - std::pow(1 / (1 + drag * Time::kFixedDeltaTime), 1 / Time::kFixedDeltaTime);
+        };
+        body->setDamping(damping(0.3f), damping(0.05f));
+        body->setSleepingThresholds(0.05f, 0.05f);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setCcdMotionThreshold(0.3f);
+        body->setCcdSweptSphereRadius(0.24f);
+        world.addRigidBody(body.get());
+        auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &raycaster);
+        vehicle->setCoordinateSystem(0, 1, 2);
+        for (int w = 0; w < 4; ++w) {
+            const btVector3 at(w % 2 ? -kHalfTrack : kHalfTrack, kWheelTop + 0.3f, w < 2 ? kHalfBase : -kHalfBase);
+            vehicle->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kRadius, tuning, w < 2);
+            vehicle->applyEngineForce(kTorque / kRadius, w);
+            if (w < 2) vehicle->setSteeringValue(kSteer * math::kDeg2Rad, w);
+        }
+        world.addAction(vehicle.get());
+        bodies.push_back(std::move(body));
+        vehicles.push_back(std::move(vehicle));
+    }
+    for (int i = 0; i < 100; ++i) world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+    for (auto _ : state) world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+    state.SetItemsProcessed(state.iterations() * kCars);
+    float speed = 0, height = 0;
+    for (auto& b : bodies) {
+        speed += b->getLinearVelocity().length() / kCars;
+        height += b->getCenterOfMassPosition().y() / kCars;
+    }
+    state.counters["speed"] = speed;
+    state.counters["height"] = height;
+    for (auto& v : vehicles) world.removeAction(v.get());
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(&groundObject);
+}
+BENCHMARK(BM_BulletRaycastVehicleCars)->Unit(benchmark::kMicrosecond);
+BENCH_COMPARE(BM_WheelColliderCars, BM_BulletRaycastVehicleCars, 1.2);
+
+}  // namespace
