@@ -41,6 +41,9 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         root.setLayer(ContentLayers::kVehicle);
         auto& rb = root.addComponent<engine::RigidBody>();
         rb.setMass(design.mass > 0 ? design.mass : 220);
+        // Its wheels only carry it once a controller gives it wheel colliders; until then
+        // the bike stands where it is parked, as scenery the player can walk into.
+        rb.setKinematic(true);
 
         auto paint = engine::Material::create("BikeBody", engine::Shader::Lit, design.colour);
         auto parts = engine::Material::create("BikeTrim", engine::Shader::Lit);
