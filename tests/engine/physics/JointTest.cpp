@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "tests/engine/physics/PhysicsScene.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+// A torso with an upper arm (shoulder: cone-twist) and a forearm (elbow: hinge) laid out
+// sideways, each limb a child of the one before, as a skeleton is.
+struct Ragdoll {
+    RigidBody* torso;
+    RigidBody* upper;
+    RigidBody* fore;
+    Vec3 shoulderInTorso, elbowInUpper;
+};
+
+Ragdoll makeRagdoll(PhysicsScene& s) {
+    Ragdoll r;
+    r.torso = &s.dynamicBox({0, 3, 0}, {0.4f, 0.6f, 0.2f}, 30);
+    GameObject& upper = s.create("UpperArm", &r.torso->transform());
+    upper.transform().setLocalPosition({0.45f, 0.2f, 0});
+    upper.addComponent<BoxCollider>().setSize({0.4f, 0.1f, 0.1f});
+    r.upper = &upper.addComponent<RigidBody>();
+    r.upper->setMass(3);
+    auto& shoulder = upper.addComponent<ConeTwistJoint>();
+    shoulder.setAnchor({-0.22f, 0, 0});
+    shoulder.setAxis({1, 0, 0});
+    shoulder.setLimits(60, 60, 20);
+    shoulder.setConnectedBody(r.torso);
+    GameObject& fore = s.create("ForeArm", &upper.transform());
+    fore.transform().setLocalPosition({0.42f, 0, 0});
+    fore.addComponent<BoxCollider>().setSize({0.4f, 0.08f, 0.08f});
+    r.fore = &fore.addComponent<RigidBody>();
+    r.fore->setMass(2);
+    auto& elbow = fore.addComponent<HingeJoint>();
+    elbow.setAnchor({-0.21f, 0, 0});
+    elbow.setAxis({0, 0, 1});
+    elbow.setLimits(-120, 0);
+    elbow.setUseLimits(true);
+    elbow.setConnectedBody(r.upper);
+    r.shoulderInTorso = r.torso->transform().inverseTransformPoint(upper.transform().transformPoint({-0.22f, 0, 0}));
+    r.elbowInUpper = upper.transform().inverseTransformPoint(fore.transform().transformPoint({-0.21f, 0, 0}));
+    for (RigidBody* b : {r.torso, r.upper, r.fore}) b->setKinematic(true);
+    return r;
+}
+
+TEST(Joints, RagdollHoldsWhileKinematicAndFallsLooseButJoined) {
+    PhysicsScene s;
+    s.groundBox();
+    Ragdoll r = makeRagdoll(s);
+    const Vec3 forearmAt = r.fore->transform().position();
+    s.steps(30);
+    EXPECT_NEAR(glm::length(r.fore->transform().position() - forearmAt), 0, 1e-5f);
+
+    for (RigidBody* b : {r.torso, r.upper, r.fore}) b->setKinematic(false);
+    r.torso->addForce({0, 0, 20}, ForceMode::Impulse);  // a shove, so it does not fall straight
+    s.steps(200);
+    const Transform& torso = r.torso->transform();
+    const Transform& upper = r.upper->transform();
+    const Transform& fore = r.fore->transform();
+    EXPECT_LT(torso.position().y, 0.5f);
+    EXPECT_LT(fore.position().y, 0.5f);
+    // The joints keep their anchors together.
+    EXPECT_LT(glm::length(torso.transformPoint(r.shoulderInTorso) - upper.transformPoint({-0.22f, 0, 0})), 0.03f);
+    EXPECT_LT(glm::length(upper.transformPoint(r.elbowInUpper) - fore.transformPoint({-0.21f, 0, 0})), 0.03f);
+    // The elbow turns (mostly) about its own axis only; the solver gives a little.
+    EXPECT_LT(math::angle(upper.transformDirection({0, 0, 1}), fore.transformDirection({0, 0, 1})), 10.0f);
+    for (RigidBody* b : {r.torso, r.upper, r.fore}) EXPECT_TRUE(math::isFinite(b->transform().position()));
+}
+
+}  // namespace
