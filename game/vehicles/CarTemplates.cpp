@@ -18,10 +18,10 @@ namespace game {
 
 namespace {
 
-engine::AudioSource& sound(engine::GameObject& car, const char* name, content::GameSounds::Clip clip,
-                           bool loop, float volume) {
-    engine::GameObject& o = car.scene().createObject(name, &car.transform());
-    auto& s = o.addComponent<engine::AudioSource>();
+// The car's sources sit on its root: extra child objects would only add to what every
+// move of the car has to update.
+engine::AudioSource& sound(engine::GameObject& car, content::GameSounds::Clip clip, bool loop, float volume) {
+    auto& s = car.addComponent<engine::AudioSource>();
     s.setClip(std::move(clip));
     s.setLoop(loop);
     s.setVolume(volume);
@@ -84,14 +84,14 @@ VehicleControl& CarTemplates::equip(engine::GameObject& car, const CarFitting& f
             if (auto* l = t->gameObject().getComponent<engine::Light>()) vc.carLights.reverseLights.emplace_back(l);
     }
 
-    engine::AudioSource& engineSound = sound(car, "EngineSound", clips.engineTone, true, 0.5f);
+    engine::AudioSource& engineSound = sound(car, clips.engineTone, true, 0.5f);
     engineSound.play();  // always running; the controller mutes it while parked
     vc.carSounds.IdleEngine = &engineSound;
-    vc.carSounds.crash = &sound(car, "CrashSound", clips.crash, false, 1);
-    vc.carSounds.horn = &sound(car, "HornSound", clips.horn, false, 1);
-    vc.carSounds.nitro = &sound(car, "NitroSound", clips.boost, true, 0);
-    vc.carSounds.openDoor = &sound(car, "OpenDoorSound", clips.doorOpen, false, 1);
-    vc.carSounds.closeDoor = &sound(car, "CloseDoorSound", clips.doorClose, false, 1);
+    vc.carSounds.crash = &sound(car, clips.crash, false, 1);
+    vc.carSounds.horn = &sound(car, clips.horn, false, 1);
+    vc.carSounds.nitro = &sound(car, clips.boost, true, 0);
+    vc.carSounds.openDoor = &sound(car, clips.doorOpen, false, 1);
+    vc.carSounds.closeDoor = &sound(car, clips.doorClose, false, 1);
 
     vc.carParticles.brakeParticlePerfab = wheelParticleTemplate();
     vc.carSetting.hitGround = surfaces();

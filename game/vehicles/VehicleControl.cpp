@@ -317,6 +317,7 @@ void VehicleControl::fixedUpdate() {
     if (ai.vehicleStatus != VehicleStatus::EmptyOff) updateLights();
     wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
 
+    const CarFrame frame{transform().up(), transform().lossyScale().x};
     float rpmSum = 0;
     int driven = 0;
     for (int i = 0; i < kWheelCount; ++i) {
@@ -330,7 +331,7 @@ void VehicleControl::fixedUpdate() {
         wheelBrakesAndGrip(i, w, c);
         wheelFriction(c);
         boost(dt);
-        wheelModelAndEffects(i, w, c, dt);
+        wheelModelAndEffects(i, w, c, dt, frame);
         if (!c.isGrounded()) rb.addForce(Vec3(0, -kAirbornePush, 0));
     }
 
@@ -463,27 +464,28 @@ void VehicleControl::boost(float dt) {
     }
 }
 
-void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt) {
+void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt,
+                                          const CarFrame& car) {
     engine::Transform& model = *w.wheelModel;
     w.spinAngle = math::repeat(finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60), 360);
     w.modelSteerAngle = math::lerp(w.modelSteerAngle, c.steerAngle(), 0.1f);
-    model.setLocalEulerAngles({w.spinAngle, w.modelSteerAngle, 0});
     const Vec3 local = model.localPosition();
     float y = local.y;
 
     if (std::optional<engine::WheelHit> hit = c.groundHit()) {
         if (carParticles.brakeParticlePerfab) wheelEffects(index, *hit, dt);
         // A car (or wheel) scaled to nothing has no height to measure in its own frame.
-        const float scale = transform().lossyScale().x;
-        if (scale != 0 && model.lossyScale().x != 0) {
-            const float d = glm::dot(model.position() - hit->point, transform().up()) / scale;
+        // The model's world position is read before its new rotation is written: turning
+        // it about its own centre does not move it.
+        if (car.scaleX != 0 && model.localScale().x != 0) {
+            const float d = glm::dot(model.position() - hit->point, car.up) / car.scaleX;
             y = math::clamp(y - (d - c.radius()), -10, w.colliderBaseY);
         }
     } else {
         if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
         y = w.startPosition.y - carWheels.setting.Distance;
     }
-    model.setLocalPosition({local.x, y, local.z});
+    model.setLocalPositionAndRotation({local.x, y, local.z}, math::euler(w.spinAngle, w.modelSteerAngle, 0));
 }
 
 void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float dt) {

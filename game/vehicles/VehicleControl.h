@@ -109,7 +109,13 @@ private:
     void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
     void wheelFriction(engine::WheelCollider& c) const;
     void boost(float dt);
-    void wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt);
+    // The car's up axis and world x scale, read once per physics step.
+    struct CarFrame {
+        engine::Vec3 up;
+        float scaleX;
+    };
+    void wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt,
+                              const CarFrame& car);
     void wheelEffects(int index, const engine::WheelHit& hit, float dt);
     float engineTorque() const;
     void torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque);

@@ -1,0 +1,142 @@
+// 100 cars on the track: under the car controller, driven by scripted traffic commands,
+// against the same cars with bare wheel colliders and fixed torques, in the same run.
+// Each iteration is one frame of one physics step with every engine service running, so
+// the ratio is what the controller's own logic (commands, gearbox, grip, lights, wheel
+// models, wheel particles and sounds) adds to the cost of the simulated cars.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/Compare.h"
+#include "content/city/TrackBuilder.h"
+#include "content/models/CarModel.h"
+#include "engine/EngineSystems.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/vehicles/CarTemplates.h"
+#include "game/vehicles/VehicleControl.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kCars = 100;
+constexpr float kSpacing = 24;  // m between cars of the 10 x 10 grid
+constexpr float kDrag = 0.3f;   // 1/s on every car, so the fixed torques reach a top speed
+constexpr float kTorque = 150;  // N*m per driven wheel of the reference cars
+constexpr float kSteer = 5;     // degrees, front wheels of the reference cars
+constexpr int kWarmUpFrames = 150;
+// Speed limit of the controlled cars: about the top speed that the fixed torques and the
+// drag give the reference cars, so that both sets meet the ground and each other alike.
+constexpr float kSpeedLimit = 15;
+
+struct Scene100 {
+    World world;
+    std::vector<GameObject*> cars;
+
+    Scene100() {
+        Log::setEcho(false);
+        EngineSystemsOptions o;
+        o.render.mode = RenderMode::None;
+        o.audio.openDevice = false;
+        installEngineSystems(world, o);
+        world.newScene("track");
+        content::TrackBuilder::build(world.scene());
+    }
+    ~Scene100() { Log::setEcho(true); }
+
+    Vec3 slot(int i) const {
+        return {(float(i % 10) - 4.5f) * kSpacing, 0, (float(i / 10) - 4.5f) * kSpacing};
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) world.tick(Time::kFixedDeltaTime);
+    }
+};
+
+// What the controller sets up at its start step, done once by hand for the reference.
+void bareWheels(GameObject& car, float radius) {
+    int index = 0;
+    for (const char* name : {"WheelFR", "WheelFL", "WheelBR", "WheelBL"}) {
+        Transform* model = car.transform().find(name);
+        GameObject& o = car.scene().createObject(std::string(name) + "WheelCollider", &car.transform());
+        o.transform().setPositionAndRotation(model->position(), car.transform().rotation());
+        auto& c = o.addComponent<WheelCollider>();
+        c.setSuspensionDistance(0.2f);
+        c.setSuspensionSpring({25000, 1500, c.suspensionSpring().targetPosition});
+        c.setRadius(radius);
+        c.setMass(1000);
+        WheelFrictionCurve fwd = c.forwardFriction();
+        fwd.asymptoteValue = 5000, fwd.extremumSlip = 2, fwd.asymptoteSlip = 20, fwd.stiffness = 1.3f;
+        c.setForwardFriction(fwd);
+        WheelFrictionCurve side = c.sidewaysFriction();
+        side.asymptoteValue = 7500, side.asymptoteSlip = 2, side.stiffness = 1.3f;
+        c.setSidewaysFriction(side);
+        c.setMotorTorque(kTorque);
+        if (index < 2) c.setSteerAngle(kSteer);
+        ++index;
+    }
+}
+
+void BM_FixedTorqueCars(benchmark::State& state) {
+    Scene100 s;
+    const float radius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
+    for (int i = 0; i < kCars; ++i) {
+        GameObject& car = content::CarModel::build(s.world.scene(), content::CarDesign{.withDriver = false});
+        car.transform().setPosition(s.slot(i) + Vec3(0, 1, 0));
+        car.getComponent<RigidBody>()->setDrag(kDrag);
+        car.getComponent<RigidBody>()->setCenterOfMass({0, radius + 0.1f, 0});
+        bareWheels(car, radius);
+        s.cars.push_back(&car);
+    }
+    s.run(kWarmUpFrames);
+    for (auto _ : state) s.run(1);
+    state.SetItemsProcessed(state.iterations() * kCars);
+}
+BENCHMARK(BM_FixedTorqueCars)->Unit(benchmark::kMillisecond);
+
+void BM_VehicleControlCars(benchmark::State& state) {
+    Scene100 s;
+    TemplateRef sedan;
+    std::vector<game::AIVehicle*> drivers;
+    for (int i = 0; i < kCars; ++i) {
+        GameObject& car = content::CarModel::build(s.world.scene(), content::CarDesign{.withDriver = false});
+        car.transform().setPosition(s.slot(i));
+        car.getComponent<RigidBody>()->setDrag(kDrag);
+        game::CarFitting fitting;
+        fitting.status = game::VehicleStatus::AI;
+        fitting.wheelRadius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
+        game::CarTemplates::equip(car, fitting).carSetting.LimitForwardSpeed = kSpeedLimit;
+        drivers.push_back(car.getComponent<game::AIVehicle>());
+        s.cars.push_back(&car);
+    }
+    // The scripted commands: throttle with a slow weave, the same for every car but shifted
+    // in phase, as a traffic driver would write them each frame.
+    int frame = 0;
+    auto command = [&] {
+        for (int i = 0; i < kCars; ++i) {
+            const float t = float(frame) * Time::kFixedDeltaTime + float(i) * 0.37f;
+            drivers[size_t(i)]->AIAccel = 0.6f;
+            drivers[size_t(i)]->AISteer = 0.3f * std::sin(t * 0.5f);
+        }
+        ++frame;
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        command();
+        s.run(1);
+    }
+    for (auto _ : state) {
+        command();
+        s.run(1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCars);
+}
+BENCHMARK(BM_VehicleControlCars)->Unit(benchmark::kMillisecond);
+BENCH_COMPARE(BM_VehicleControlCars, BM_FixedTorqueCars, 1.25);
+
+}  // namespace
