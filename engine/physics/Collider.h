@@ -32,10 +32,10 @@ public:
     // body's shape; pairs that already overlap are not entered again.
     void setTrigger(bool trigger);
     float friction() const { return friction_; }
-    // 0 or more; other values are refused with a logged message.
+    // 0 or more; other values are refused with a message logged once per object and field.
     void setFriction(float friction);
     float bounciness() const { return bounciness_; }
-    // 0..1; other values are refused with a logged message.
+    // 0..1; other values are refused with a message logged once per object and field.
     void setBounciness(float bounciness);
 
     // The world box around the collider as the physics world holds it (after pending

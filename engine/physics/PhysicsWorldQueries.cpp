@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -64,10 +62,7 @@ bool castable(const btBroadphaseProxy* proxy, bool triggers) {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const PhysicsWorld& w, uint32_t mask, bool triggers, const btVector3& from, const btVector3& to)
-        : world(w), mask(mask), triggers(triggers), from(from), dir(to - from) {
-        // The approximate convex cast loses centimetres against large boxes.
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
+        : world(w), mask(mask), triggers(triggers), from(from), dir(to - from) {}
 
     // Boxes, spheres and capsules (and so every body) are tested here exactly; only meshes
     // go on to the library's tree search.

@@ -46,7 +46,7 @@ struct RigidbodyConstraints {
 // hierarchy never touch (a seated driver never pushes the car).
 //
 // Every call may be made at any time; values are kept when the component is disabled.
-// Non-finite vectors and out-of-range values are refused with a logged message.
+// Non-finite vectors and out-of-range values are refused with a message logged once per object and field.
 class RigidBody : public Component {
 public:
     ~RigidBody() override;

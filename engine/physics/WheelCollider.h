@@ -40,7 +40,7 @@ struct SuspensionSpring {
 //
 // Setters refuse bad values (non-finite, a radius or mass of 0 or less, a negative
 // suspension distance or brake torque, a spring of 0 or less, a negative damper, a target
-// outside 0..1, an unusable curve) with a logged message and keep the old value. Motor
+// outside 0..1, an unusable curve) with a message logged once per object and field and keep the old value. Motor
 // torque, brake torque and steer angle hold until set again. A disabled wheel applies
 // nothing and reports no ground.
 class WheelCollider : public Component {

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -22,11 +20,9 @@ constexpr int kMaxShared = 16;          // wheels shared by layout; more get equ
 // The wheel's ray: ignores its own body, bodies above or below it and every trigger.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const PhysicsWorld& w, const BodyRec& own, const btVector3& from, const btVector3& to)
-        : ClosestRayResultCallback(from, to), world(w), own(own) {
-        // The approximate convex cast loses centimetres against large boxes.
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    // Boxes, spheres and capsules are tested here exactly; meshes go on to the library.
+        : ClosestRayResultCallback(from, to), world(w), own(own) {}
+    // Boxes, spheres and capsules are tested here exactly (the library's convex cast loses
+    // centimetres against large boxes); meshes go on to the library's tree search.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (proxy->m_collisionFilterGroup == 0) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -278,6 +274,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         hit.normal = toGlm(normal);
         hit.forwardDir = toGlm(k.fwd);
         hit.sidewaysDir = toGlm(k.side);
+        hit.force = 0;  // a kinematic body's wheels only look
         hit.forwardSlip = k.slipFwd;
         hit.sidewaysSlip = k.slipSide;
         hit.collider = ray.hitRec != nullptr ? ray.hitRec->comp : nullptr;
