@@ -1,0 +1,7 @@
+#include "game/companion/GirlDoorHandler.h"
+
+namespace game {
+
+void GirlDoorHandler::OutGirlDoor() {}
+
+}  // namespace game

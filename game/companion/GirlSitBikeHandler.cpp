@@ -1,0 +1,7 @@
+#include "game/companion/GirlSitBikeHandler.h"
+
+namespace game {
+
+void GirlSitBikeHandler::OutGirlBike() {}
+
+}  // namespace game
