@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "game/cameras/VehicleCamera.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/DriveRecorder.h"
@@ -45,6 +46,15 @@ void TrackDrive::sceneLoaded(engine::Scene& scene) {
     }
     ai->vehicleStatus = VehicleStatus::Player;
     car.addComponent<DriveRecorder>().sampleSeconds = settings_.sampleSeconds;
+    // The track's camera chases the car, a little further back than in the city.
+    if (engine::GameObject* cam = scene.findWithTag("MainCamera")) {
+        VehicleCamera& chase = cam->getComponent<VehicleCamera>() ? *cam->getComponent<VehicleCamera>()
+                                                                   : cam->addComponent<VehicleCamera>();
+        chase.target = car.transform();
+        chase.distance = 8;
+        chase.height = 1.5f;
+        chase.Angle = 12;
+    }
 }
 
 }  // namespace game
