@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,8 @@
 namespace {
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr long kHeadlessDefaultFrames = 600;
+// With an input script and no --frames, a run lasts until one second after its last event.
+constexpr double kScriptTailSeconds = 1.0;
 }  // namespace
 
 GameApp::GameApp(const Options& options) : options_(options) {
@@ -76,6 +79,7 @@ int GameApp::run() {
             std::fprintf(stderr, "citydrive: %s\n", error.c_str());
             return 2;
         }
+        scriptSeconds_ = script->duration();
         world_->setInputScript(std::move(*script));
     }
     const std::string sceneName = options_.scene.empty() ? std::string(content::kCitySceneName) : options_.scene;
@@ -97,7 +101,8 @@ int GameApp::run() {
 
 int GameApp::runHeadless() {
     const auto start = std::chrono::steady_clock::now();
-    const long frames = options_.frames.value_or(kHeadlessDefaultFrames);
+    const long scripted = long(std::ceil((scriptSeconds_ + kScriptTailSeconds) / kHeadlessFrameSeconds));
+    const long frames = options_.frames.value_or(options_.inputFile.empty() ? kHeadlessDefaultFrames : scripted);
     const bool screenshot = !options_.screenshotFile.empty();
     for (long i = 0; i < frames && !world_->quitRequested(); ++i) {
         if (screenshot && i == frames - 1) render_->requestCapture();

@@ -25,6 +25,7 @@ private:
     static bool hasDisplay();
 
     Options options_;
+    double scriptSeconds_ = 0;  // time of the input script's last event
     std::string contentError_;  // why the scenes could not be registered, if they could not
     std::unique_ptr<engine::World> world_;
     engine::EngineSystems systems_;

@@ -18,7 +18,7 @@ bool parseInteger(const std::string& text, long long min, long long max, long lo
 const char* Options::usage() {
     return "usage: citydrive [options]\n"
            "  --headless          run without a window (also when no display exists)\n"
-           "  --frames N          stop after N frames\n"
+           "  --frames N          stop after N frames (headless: 600, or 1 s after the input script ends)\n"
            "  --seed N            seed of the random numbers (default 1)\n"
            "  --scene NAME        scene to load: city (default), track or ground\n"
            "  --city FILE         build the city from this city file instead of the built-in one\n"

@@ -14,6 +14,7 @@
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -287,6 +288,8 @@ private:
         cam.setFieldOfView(60);
         cam.setNearClip(1);
         cam.setFarClip(2500);
+        // The game's sound is heard where the main camera is.
+        overview.addComponent<engine::AudioListener>();
 
         // At eye height beside the start, looking over the player at the parked pair.
         GameObject& street = scene_.createObject("Street Camera");

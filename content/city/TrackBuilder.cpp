@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -88,6 +89,7 @@ GameObject& TrackBuilder::build(engine::Scene& scene) {
         cam.transform().setPositionAndRotation(eye, math::lookRotation(Vec3(0, 0, 20) - eye));
         auto& c = cam.addComponent<engine::Camera>();
         c.setFarClip(1500);
+        cam.addComponent<engine::AudioListener>();  // the sound is heard at the camera
         return root;
     });
 }
