@@ -164,10 +164,8 @@ nlohmann::json DriveVehicle::report(const engine::Scene& scene) {
                          {"topSpeed", r.topSpeed},
                          {"bailedOut", r.bailedOut}});
     nlohmann::json current = nullptr;
-    if (const engine::Transform* p = drive->handlePoint.get(); p != nullptr && drive->inVehicle()) {
-        while (p->parent() != nullptr) p = p->parent();
-        current = p->gameObject().name();
-    }
+    if (const AIVehicle* vehicle = drive->vehicleAI.get(); vehicle != nullptr && drive->inVehicle())
+        current = vehicle->gameObject().name();
     return {{"current", current},
             {"onFoot", !drive->inVehicle()},
             {"carState", int(drive->carState)},
@@ -204,8 +202,10 @@ void DriveVehicle::onTriggerStay(engine::Collider& other) {
                          (hub.controlMode == ControlMode::touch && GameControl::driving);
     if (!request) return;
 
-    engine::GameObject& root = other.transform().root()->gameObject();
-    if (auto* car = root.getComponent<CarComponents>()) {
+    // The vehicle is the nearest ancestor with an entry record: the city keeps its parked
+    // vehicles under a group object, so the scene root is not the vehicle.
+    if (auto* car = other.gameObject().getComponentInParent<CarComponents>()) {
+        engine::GameObject& root = car->gameObject();
         carComponents = car;
         vehicleAI = root.getComponent<AIVehicle>();
         carController = root.getComponent<VehicleControl>();
@@ -216,9 +216,9 @@ void DriveVehicle::onTriggerStay(engine::Collider& other) {
         bikeSelected = false;
         if (engine::GameObject* control = hub.getInVehicle.get()) control->setActive(false);
     }
-    if (auto* bike = root.getComponent<BikeComponents>()) {
+    if (auto* bike = other.gameObject().getComponentInParent<BikeComponents>()) {
         bikeComponents = bike;
-        vehicleAI = root.getComponent<AIVehicle>();
+        vehicleAI = bike->gameObject().getComponent<AIVehicle>();
         handlePoint = bike->handleTrigger.get();
         seatPoint = bike->sitPoint.get();
         carSelected = false;
@@ -275,7 +275,7 @@ void DriveVehicle::SeatHandOver(const CameraViewSetting& setting) {
     chase.distance = setting.distance;
     chase.height = setting.height;
     chase.Angle = setting.Angle;
-    chase.target = handlePoint->root();
+    chase.target = &vehicleAI->transform();
     chase.setEnabled(true);
     vehicleAI->vehicleStatus = VehicleStatus::Player;
 }
@@ -298,7 +298,7 @@ void DriveVehicle::Chosen() {
 }
 
 void DriveVehicle::Seated() {
-    engine::Transform& root = *handlePoint->root();
+    engine::Transform& root = vehicleAI->transform();
     if (rides_.empty() || rides_.back().leftAt >= 0) {
         Ride ride;
         ride.vehicle = root.gameObject().name();
@@ -315,7 +315,7 @@ void DriveVehicle::Seated() {
 
 void DriveVehicle::LeaveCar() {
     engine::Transform& me = transform();
-    engine::Transform& car = *handlePoint->root();
+    engine::Transform& car = vehicleAI->transform();
     carSelected = false;
     me.setParent(nullptr, true);
     // Released at the seat, the player would stand inside the car's body.
@@ -342,7 +342,7 @@ bool DriveVehicle::OverlapsVehicle(const engine::Transform& vehicleRoot) const {
     for (float along : {-half, 0.0f, half})
         for (engine::Collider* c : engine::Physics::overlapSphere(*this, centre + axis * along, radius, ~0u,
                                                                    engine::QueryTriggers::Ignore))
-            if (c->transform().root() == &vehicleRoot) return true;
+            if (c->transform().isChildOf(vehicleRoot)) return true;
     return false;
 }
 
@@ -352,7 +352,7 @@ void DriveVehicle::PlayDoorSound(bool open) {
 }
 
 engine::Transform& DriveVehicle::ChosenCarDoor() {
-    return *engine::Required<CarComponents>(handlePoint->root()->gameObject().getComponent<CarComponents>())->door;
+    return *engine::Required<CarComponents>(handlePoint->gameObject().getComponentInParent<CarComponents>())->door;
 }
 
 // ------------------------------------------------------------------- car

@@ -47,6 +47,8 @@ public:
             content::CarDesign design;
             design.withDriver = withDriver;
             engine::GameObject& c = content::CarModel::build(s, design);
+            // As in the city: parked cars sit under a group object.
+            c.transform().setParent(&gw.create("ParkedVehicles").transform(), false);
             c.transform().setPositionAndRotation(origin, engine::math::euler(0, carYaw, 0));
             game::CarFitting fitting;
             fitting.status = game::VehicleStatus::EmptyOff;
