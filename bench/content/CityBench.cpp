@@ -100,6 +100,9 @@ void BM_CityOneObjectPerPiece(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CityOneObjectPerPiece)->Unit(benchmark::kMillisecond);
-BENCH_COMPARE(BM_CitySceneBuild, BM_CityOneObjectPerPiece, 1.5);
+// Most of the city's extra time is the bounding-volume trees of its merged mesh colliders
+// (which make every ray and wheel query cheap later); boxes need none. Its markings, trees
+// and lamp posts add some 600 objects the reference does not have.
+BENCH_COMPARE(BM_CitySceneBuild, BM_CityOneObjectPerPiece, 3.5);
 
 }  // namespace
