@@ -1,6 +1,7 @@
 #include "game/GameSetup.h"
 
 #include "engine/core/World.h"
+#include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
 #include "game/vehicles/CarTemplates.h"
 #include "game/vehicles/TrackDrive.h"
@@ -8,8 +9,9 @@
 namespace game {
 
 std::function<void(engine::Scene&)> GameSetup::install(engine::World& world) {
-    CarTemplates::registerAll(world.templates());
     OnFootSetup::install(world);
+    CarTemplates::registerAll(world.templates());
+    DriveVehicle::install(world);  // puts the entry records on the car templates
     TrackDrive::install(world);
     return [](engine::Scene& scene) { OnFootSetup::addTo(scene); };
 }
