@@ -28,6 +28,7 @@ const char* Options::usage() {
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --audio-out FILE    write the mixed sound of the run as WAV\n"
            "  --ads NAME          advertising provider: none (default), demo\n"
+           "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
            "  --help              this text\n";
 }
 
@@ -78,6 +79,13 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             if (!value(o.screenshotFile)) return std::nullopt;
         } else if (a == "--audio-out") {
             if (!value(o.audioOutFile)) return std::nullopt;
+        } else if (a == "--controls") {
+            if (!value(v)) return std::nullopt;
+            if (v != "simple" && v != "touch") {
+                error = "--controls takes simple or touch, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.touchControls = v == "touch";
         } else if (a == "--ads") {
             if (!value(o.adsProvider)) return std::nullopt;
             if (o.adsProvider != "none" && o.adsProvider != "demo") {

@@ -19,6 +19,7 @@ struct Options {
     std::string screenshotFile;
     std::string audioOutFile;
     std::string adsProvider;
+    bool touchControls = false;  // the on-screen controls instead of the keyboard
     bool help = false;
 
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);

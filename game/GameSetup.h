@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "game/player/ControlMode.h"
+
 namespace engine {
 class Scene;
 class World;
@@ -15,8 +17,10 @@ namespace game {
 class GameSetup {
 public:
     // Call once at start-up, after the engine's systems are added and before the content
-    // registers its scenes; pass the returned step to them as their after-build step.
-    static std::function<void(engine::Scene&)> install(engine::World& world);
+    // registers its scenes; pass the returned step to them as their after-build step. In
+    // the touch control mode each scene with a player also gets the on-screen controls.
+    static std::function<void(engine::Scene&)> install(engine::World& world,
+                                                       ControlMode controlMode = ControlMode::simple);
 };
 
 }  // namespace game
