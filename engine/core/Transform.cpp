@@ -9,6 +9,7 @@ namespace engine {
 void Transform::markDirty() {
     dirty_ = true;
     ++poseVersion_;
+    ++poseEpoch_;
     for (Transform* c : children_) c->markDirty();
 }
 

@@ -79,6 +79,10 @@ public:
     // Goes up every time the world pose of this transform changes (also through an
     // ancestor). Systems keep the value they last saw to notice moves made by others.
     uint64_t poseVersion() const { return poseVersion_; }
+    // Goes up whenever any transform's pose changes: a system that finds it unchanged
+    // since its last look knows that nothing moved, without visiting every transform.
+    // Main thread.
+    static uint64_t poseEpoch() { return poseEpoch_; }
 
 private:
     friend class GameObject;
@@ -96,6 +100,7 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
     uint64_t poseVersion_ = 1;
+    static inline uint64_t poseEpoch_ = 1;
 };
 
 }  // namespace engine

@@ -92,7 +92,10 @@ Mesh::Mesh() : Mesh("Mesh") {}
 Mesh::Mesh(std::string name) : name_(std::move(name)), serial_(nextSerial++) {}
 Mesh::~Mesh() = default;
 
-void Mesh::changed() { ++version_; }
+void Mesh::changed() {
+    ++version_;
+    ++epoch_;
+}
 
 void Mesh::recomputeBounds() {
     bounds_ = Aabb{};

@@ -69,6 +69,8 @@ public:
     const Aabb& bounds() const { return bounds_; }
     // Goes up on every change; the renderer re-uploads when it differs from what it saw.
     uint64_t version() const { return version_; }
+    // Goes up whenever any mesh changes (main thread).
+    static uint64_t epoch() { return epoch_; }
     // A number unique to this mesh for the life of the process (GPU cache key).
     uint64_t serial() const { return serial_; }
     // False while a triangle names a missing vertex or the index count is not a multiple of 3.
@@ -87,6 +89,7 @@ private:
     std::vector<uint32_t> triangles_;
     Aabb bounds_;
     uint64_t version_ = 1;
+    static inline uint64_t epoch_ = 1;
     uint64_t serial_;
     mutable uint64_t checkedVersion_ = 0;
     mutable bool drawable_ = false;

@@ -100,6 +100,7 @@ void RenderRegistry::add(MeshRenderer& r) {
     poseVersions_.back() = kUnseen;  // forces a refresh
     meshVersions_.back() = kUnseen;
     empty_.back() = 1;
+    membershipChanged_ = true;
 }
 
 void RenderRegistry::meshChanged(MeshRenderer& r) {
@@ -107,6 +108,7 @@ void RenderRegistry::meshChanged(MeshRenderer& r) {
     if (i < 0 || size_t(i) >= renderers_.size() || renderers_[size_t(i)] != &r) return;
     meshes_[size_t(i)] = r.mesh().get();
     meshVersions_[size_t(i)] = kUnseen;
+    membershipChanged_ = true;
 }
 
 void RenderRegistry::remove(MeshRenderer& r) {
@@ -121,6 +123,7 @@ void RenderRegistry::remove(MeshRenderer& r) {
     eachColumn(moveLast);
     if (size_t(i) < renderers_.size()) renderers_[size_t(i)]->registryIndex_ = i;
     r.registryIndex_ = -1;
+    membershipChanged_ = true;
     dropIfEmpty();
 }
 
@@ -146,6 +149,10 @@ bool RenderRegistry::visible(const MeshRenderer& r) const {
 }
 
 void RenderRegistry::refreshBounds() {
+    if (!membershipChanged_ && seenPoseEpoch_ == Transform::poseEpoch() && seenMeshEpoch_ == Mesh::epoch()) return;
+    membershipChanged_ = false;
+    seenPoseEpoch_ = Transform::poseEpoch();
+    seenMeshEpoch_ = Mesh::epoch();
     const size_t n = renderers_.size();
     for (size_t i = 0; i < n; ++i) {
         // Objects live apart on the heap: fetch ahead so that the pose checks stream.

@@ -76,6 +76,11 @@ private:
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;
     uint64_t visibilityFrame_ = 0;
+    // What refreshBounds last saw: when no transform, no mesh and no membership changed
+    // since, every box is as it was.
+    uint64_t seenPoseEpoch_ = 0;
+    uint64_t seenMeshEpoch_ = 0;
+    bool membershipChanged_ = true;
     bool ran_ = false;
 };
 

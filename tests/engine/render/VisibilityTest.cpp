@@ -63,6 +63,24 @@ TEST_P(VisibilityTest, FollowsMovesOfRendererAndCamera) {
     EXPECT_TRUE(r.isVisible());
 }
 
+TEST_P(VisibilityTest, AMoveAfterStillFramesIsSeen) {
+    // Frames in which nothing moves skip the per-renderer checks; the first move after
+    // them, also one made through a parent, must still be seen.
+    auto& holder = tw_.create("Holder");
+    MeshRenderer& r = body({0, 0, 0});
+    r.transform().setParent(&holder.transform());
+    body({1, 0, 0});
+    tw_.step(3);
+    ASSERT_TRUE(r.isVisible());
+    holder.transform().setPosition({0, 0, -30});
+    tw_.step();
+    EXPECT_FALSE(r.isVisible());
+    tw_.step(2);
+    holder.transform().setPosition({0, 0, 0});
+    tw_.step();
+    EXPECT_TRUE(r.isVisible());
+}
+
 TEST_P(VisibilityTest, OnlyEnabledCamerasWhoseMaskHasTheLayerCount) {
     MeshRenderer& onMap = body({0, 0, 0}, 8);
     MeshRenderer& onDefault = body({0.5f, 0, 0}, 0);
