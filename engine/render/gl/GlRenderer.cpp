@@ -81,7 +81,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 toEye = normalize(uEye - vWorld);
         vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-        vec3 spec = vec3(0.0);
+        vec3 specular = vec3(0.0);
         for (int i = 0; i < uLightCount; ++i) {
             vec3 l;
             float att = 1.0;
@@ -103,9 +103,9 @@ void main() {
             float ndl = max(dot(n, l), 0.0);
             light += uLightColor[i].rgb * ndl * att;
             vec3 h = normalize(l + toEye);
-            spec += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 32.0) * 0.15 * att * step(0.0, ndl);
+            specular += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 32.0) * 0.15 * att * step(0.0, ndl);
         }
-        rgb = rgb * light + spec;
+        rgb = rgb * light + specular;
     }
     rgb += uEmission;
     if (uFog != 0) {
