@@ -28,6 +28,11 @@ constexpr float kContactSlop = 0.01f;
 // Bodies slower than these for a while go to sleep (m/s, rad/s).
 constexpr float kSleepLinear = 0.05f;
 constexpr float kSleepAngular = 0.05f;
+// A body that would move further than this in a step is swept against the static world
+// first (m): discrete contacts would only find the floor once it is that deep inside.
+constexpr float kSweepSlop = 0.04f;
+// How deep resting contacts settle (m).
+constexpr float kRestingOverlap = 0.005f;
 
 Vec3 colliderCenter(const Collider& c) {
     switch (c.kind()) {
@@ -73,6 +78,30 @@ int depthOf(const Transform& t) {
     return d;
 }
 
+// The first static, solid surface that a body's shape meets on its way, facing the motion.
+struct StaticSweep : btCollisionWorld::ClosestConvexResultCallback {
+    StaticSweep(const PhysicsWorld& w, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), world(w), motion(to - from) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kGroupStatic;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if ((proxy->m_collisionFilterGroup & m_collisionFilterMask) == 0) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0 &&
+               world.ownerOf(o) == nullptr;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // A surface the shape slides along or leaves (the floor under a runner) does not stop it.
+        if (n.dot(motion) >= -0.1f * motion.length()) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    const PhysicsWorld& world;
+    btVector3 motion;
+};
+
 }  // namespace
 
 class PhysicsWorld::Filter : public btOverlapFilterCallback {
@@ -108,6 +137,13 @@ PhysicsWorld::PhysicsWorld() {
     filter_ = std::make_unique<Filter>(*this);
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     dynamics_->setGravity(toBt(gravity_));
+    // Overlaps (a body placed inside another) are pushed apart by position, not by speed,
+    // so nothing is thrown, and most of the way in a step: at the library's default of a
+    // fifth per step a figure 0.2 m inside the floor took a second to come out. Only the
+    // last centimetre is left to speed, where the same rate makes no visible hop.
+    dynamics_->getSolverInfo().m_erp2 = 0.8f;
+    dynamics_->getSolverInfo().m_splitImpulsePenetrationThreshold = -2 * kRestingOverlap;
+    dynamics_->getSolverInfo().m_linearSlop = kRestingOverlap;
     // Static objects are kept asleep and their boxes updated only when they move.
     dynamics_->setForceUpdateAllAabbs(false);
 }
@@ -908,12 +944,15 @@ void PhysicsWorld::step(float dt) {
             if (drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + drag * dt));
             if (angular > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + angular * dt));
         }
-        b->v0 = body.getLinearVelocity();
+        b->v0 = b->landed ? b->landingVelocity : body.getLinearVelocity();
+        b->landed = false;
         b->w0 = body.getAngularVelocity();
         b->com0 = body.getCenterOfMassPosition();
     }
     for (BodyRec* b : wheelBodies_)
         if (b->inWorld && !b->wheels.empty()) WheelSolver::step(*this, *b, dt);
+    for (BodyRec* b : bodyList_)
+        if (b->inWorld && !b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
     dynamics_->stepSimulation(dt, 0, dt);
     for (BodyRec* b : bodyList_) {
         const uint32_t k = b->comp->constraints_ & RigidbodyConstraints::FreezeRotation;
@@ -929,6 +968,44 @@ void PhysicsWorld::step(float dt) {
     writeBack();
     lastStepTime_ = scene_->world().time().timeSinceLevelLoad();
     collectEvents();
+}
+
+// Discrete contacts only meet a surface once the body is inside it: a walker landing at
+// 20 m/s would sink 0.4 m in a step and the solver would take many steps to push it out.
+// A fast body's convex shapes are swept along the step's motion instead, and the speed
+// into the first static surface they meet is cut to what just closes the gap, so that the
+// step ends just inside it and the contact of the next step holds it there (and reports the
+// speed it came with). Bouncy pairs are left to the solver so that they bounce.
+void PhysicsWorld::sweepAhead(BodyRec& b, float dt) {
+    btRigidBody& body = *b.body;
+    if (!body.isActive()) return;
+    const btVector3 linear = body.getLinearFactor();
+    const btVector3 v = body.getLinearVelocity();
+    const btVector3 next = (v + (body.getGravity() + body.getTotalForce() * body.getInvMass()) * dt) * linear;
+    const btVector3 motion = next * dt;
+    if (motion.length2() < kSweepSlop * kSweepSlop) return;
+    float best = 1;
+    btVector3 normal(0, 0, 0);
+    for (ColliderRec* m : b.members) {
+        if (m->comp->bounciness() > 0 || !m->use->isConvex() || m->child < 0) continue;
+        const btTransform from = body.getWorldTransform() * b.compound->getChildTransform(m->child);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        StaticSweep sweep(*this, from.getOrigin(), to.getOrigin());
+        dynamics_->convexSweepTest(static_cast<const btConvexShape*>(m->use), from, to, sweep, 0);
+        if (!sweep.hasHit() || sweep.m_closestHitFraction >= best) continue;
+        const ColliderRec* hit = colliderOf(sweep.m_hitCollisionObject, -1);
+        if (hit != nullptr && hit->comp->bounciness() > 0) continue;
+        best = sweep.m_closestHitFraction;
+        normal = sweep.m_hitNormalWorld.normalized();
+    }
+    if (best >= 1) return;
+    const float approach = -next.dot(normal);                 // m/s into the surface
+    const float allowed = (best * -motion.dot(normal) + kRestingOverlap) / dt;  // closes the gap
+    if (approach <= allowed) return;
+    b.landed = true;
+    b.landingVelocity = v;
+    body.setLinearVelocity(v + normal * (approach - allowed));
 }
 
 void PhysicsWorld::writeBack() {

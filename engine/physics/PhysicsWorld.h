@@ -114,6 +114,10 @@ struct BodyRec {
     bool interpolated = false;  // the transform shows an in-between pose
     // Velocities at the start of the step, for contact reports.
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, com0{0, 0, 0};
+    // Set when the sweep ahead cut the speed into a surface: the velocity it met it with,
+    // which the next step's contacts report.
+    bool landed = false;
+    btVector3 landingVelocity{0, 0, 0};
 };
 
 // The physics world: owns every record and Bullet object, keeps them in line with the
@@ -216,6 +220,7 @@ private:
     void teleport(BodyRec& b);
     void driveKinematic(BodyRec& b, float dt);
     void applyMoves(BodyRec& b, float dt);
+    void sweepAhead(BodyRec& b, float dt);
     void writeBack();
     void updateRiders(BodyRec& b);
     void sortBodies();
