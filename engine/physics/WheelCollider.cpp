@@ -105,6 +105,14 @@ void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
     sideways_ = curve;
 }
 
+void WheelCollider::setGripLimit(float forcePerLoad) {
+    if (!(forcePerLoad >= 0) || !std::isfinite(forcePerLoad)) {
+        refuse("gripLimit", "must be finite and 0 or more");
+        return;
+    }
+    gripLimit_ = forcePerLoad;
+}
+
 void WheelCollider::setMotorTorque(float newtonMetres) {
     if (!std::isfinite(newtonMetres)) {
         refuse("motorTorque", "must be finite");

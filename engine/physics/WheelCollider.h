@@ -31,6 +31,14 @@ struct SuspensionSpring {
 // forces to the ground through its friction curves; its spin follows motor and brake
 // torque and the ground.
 //
+// Tyre forces: each tyre's forward and sideways force per load follow its friction curves
+// (see WheelFrictionCurve.h) and together never pass `gripLimit` times the load: the two
+// share one friction ellipse, so a wheel that spends its grip braking, locked or spinning
+// has little left for cornering and slides. Brake torque beyond what the grip passes locks
+// the wheel; motor torque beyond it spins the wheel up. A car's cornering and braking are
+// therefore capped near gripLimit * g whatever the curves' values, and the body, pushed at
+// the hubs, leans but does not roll over on flat ground.
+//
 // Rest compression: targetPosition * suspensionDistance + (load - sprungMass * g) / spring,
 // where the sprung mass is the body's mass shared out among its enabled wheels by their
 // layout around the centre of mass, so an unloaded car rests at the target position.
@@ -39,8 +47,8 @@ struct SuspensionSpring {
 // together, never more than the tyres and brakes can pass.
 //
 // Setters refuse bad values (non-finite, a radius or mass of 0 or less, a negative
-// suspension distance or brake torque, a spring of 0 or less, a negative damper, a target
-// outside 0..1, an unusable curve) with a message logged once per object and field and keep the old value. Motor
+// suspension distance, brake torque or grip limit, a spring of 0 or less, a negative
+// damper, a target outside 0..1, an unusable curve) with a message logged once per object and field and keep the old value. Motor
 // torque, brake torque and steer angle hold until set again. A disabled wheel applies
 // nothing and reports no ground.
 class WheelCollider : public Component {
@@ -62,6 +70,10 @@ public:
     void setForwardFriction(const WheelFrictionCurve& curve);
     const WheelFrictionCurve& sidewaysFriction() const { return sideways_; }
     void setSidewaysFriction(const WheelFrictionCurve& curve);
+    // Most tyre force per load, forward and sideways together: about 1.0-1.3 for a tyre on
+    // a dry road, less on grass or sand. Finite and 0 or more.
+    float gripLimit() const { return gripLimit_; }
+    void setGripLimit(float forcePerLoad);
 
     float motorTorque() const { return motorTorque_; }
     void setMotorTorque(float newtonMetres);  // positive drives forward
@@ -98,6 +110,7 @@ private:
     Vec3 center_{0};
     WheelFrictionCurve forward_{1.0f, 1.0f, 2.0f, 0.6f, 1.0f};
     WheelFrictionCurve sideways_{0.25f, 1.0f, 0.6f, 0.7f, 1.0f};
+    float gripLimit_ = 1.2f;  // force per load
     float motorTorque_ = 0;  // N*m
     float brakeTorque_ = 0;  // N*m
     float steerAngle_ = 0;   // degrees

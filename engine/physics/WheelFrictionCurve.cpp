@@ -21,6 +21,10 @@ float WheelFrictionCurve::evaluate(float slip) const {
     return std::max(0.0f, v * stiffness);
 }
 
+float WheelFrictionCurve::limitFor(float limit) const { return limit * std::clamp(stiffness, 0.0f, 1.0f); }
+
+float WheelFrictionCurve::grip(float slip, float limit) const { return std::min(evaluate(slip), limitFor(limit)); }
+
 const char* WheelFrictionCurve::problem() const {
     for (float f : {extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness})
         if (!std::isfinite(f) || f < 0) return "slips, values and stiffness must be finite and 0 or more";

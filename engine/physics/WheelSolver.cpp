@@ -72,7 +72,8 @@ struct Contact {
     float inertia, radius;      // the wheel's
     float c, beta, gamma;       // suspension row: position error and softness
     float bump;                 // bottomed-out overlap (negative) or 0
-    float gripFwd, gripSide;    // friction per load, curves and stiffness applied
+    float gripFwd, gripSide;    // friction per load at this step's slips, limits applied
+    float capFwd, capSide;      // N*s: the friction ellipse's half axes at this load
     float brake;                // N*m*s available this step
     float load;                 // N*s: the suspension's push this step, as the spring and damper give it
     float slipFwd, slipSide;
@@ -264,8 +265,11 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         // tying it to the solved push instead lets a spinning wheel pump the suspension.
         const float rate = -vrel.dot(up);
         k.load = std::max(0.0f, preload + spring.spring * x + spring.damper * rate) * h;
-        k.gripFwd = wc.forwardFriction().evaluate(k.slipFwd);
-        k.gripSide = wc.sidewaysFriction().evaluate(k.slipSide);
+        const float limit = wc.gripLimit();
+        k.gripFwd = wc.forwardFriction().grip(k.slipFwd, limit);
+        k.gripSide = wc.sidewaysFriction().grip(k.slipSide, limit);
+        k.capFwd = wc.forwardFriction().limitFor(limit) * k.load;
+        k.capSide = wc.sidewaysFriction().limitFor(limit) * k.load;
 
         wr->grounded = true;
         wr->compression = std::clamp(compression, 0.0f, travel);
@@ -316,15 +320,25 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                 const float limitF = k.gripFwd * load;
                 const float nf = std::clamp(k.fwdImpulse + slip / (k.kFwd + k.radius * k.radius / k.inertia),
                                             -limitF, limitF);
-                push(nf - k.fwdImpulse, k.fwd, k.angFwd);
-                omega -= (nf - k.fwdImpulse) * k.radius / k.inertia;
-                k.fwdImpulse = nf;
                 // Sideways: the tyre stops sliding, within the sideways grip.
                 const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundVel.dot(k.side);
                 const float limitS = k.gripSide * load;
-                const float ns = std::clamp(k.sideImpulse - vs / k.kSide, -limitS, limitS);
-                push(ns - k.sideImpulse, k.side, k.angSide);
-                k.sideImpulse = ns;
+                float ns = std::clamp(k.sideImpulse - vs / k.kSide, -limitS, limitS);
+                // Together the two stay within the tyre's friction ellipse: grip spent on
+                // braking or driving is not there for cornering, and the other way round.
+                float tf = nf, ts = ns;
+                const float ef = k.capFwd > 0 ? nf / k.capFwd : 0, es = k.capSide > 0 ? ns / k.capSide : 0;
+                const float e2 = ef * ef + es * es;
+                if (e2 > 1) {
+                    const float scale = 1 / std::sqrt(e2);
+                    tf = nf * scale;
+                    ts = ns * scale;
+                }
+                push(tf - k.fwdImpulse, k.fwd, k.angFwd);
+                omega -= (tf - k.fwdImpulse) * k.radius / k.inertia;
+                k.fwdImpulse = tf;
+                push(ts - k.sideImpulse, k.side, k.angSide);
+                k.sideImpulse = ts;
             }
         }
         body.setLinearVelocity(v - dv);
