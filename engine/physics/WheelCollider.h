@@ -35,9 +35,11 @@ struct SuspensionSpring {
 // (see WheelFrictionCurve.h) and together never pass `gripLimit` times the load: the two
 // share one friction ellipse, so a wheel that spends its grip braking, locked or spinning
 // has little left for cornering and slides. Brake torque beyond what the grip passes locks
-// the wheel; motor torque beyond it spins the wheel up. A car's cornering and braking are
-// therefore capped near gripLimit * g whatever the curves' values, and the body, pushed at
-// the hubs, leans but does not roll over on flat ground.
+// the wheel; motor torque beyond it spins the wheel up. With a road-like limit a car's
+// cornering and braking are capped near gripLimit * g whatever the curves' values. By
+// default the limit is out of reach (kNoGripLimit): the curves alone shape the force, as
+// arcade handling wants (a car driven that way keeps its centre of mass low so that it
+// does not roll in hard turns).
 //
 // Rest compression: targetPosition * suspensionDistance + (load - sprungMass * g) / spring,
 // where the sprung mass is the body's mass shared out among its enabled wheels by their
@@ -71,7 +73,9 @@ public:
     const WheelFrictionCurve& sidewaysFriction() const { return sideways_; }
     void setSidewaysFriction(const WheelFrictionCurve& curve);
     // Most tyre force per load, forward and sideways together: about 1.0-1.3 for a tyre on
-    // a dry road, less on grass or sand. Finite and 0 or more.
+    // a dry road, less on grass or sand; kNoGripLimit (the default) for no practical limit.
+    // Finite and 0 or more.
+    static constexpr float kNoGripLimit = 1000.0f;
     float gripLimit() const { return gripLimit_; }
     void setGripLimit(float forcePerLoad);
 
@@ -110,7 +114,7 @@ private:
     Vec3 center_{0};
     WheelFrictionCurve forward_{1.0f, 1.0f, 2.0f, 0.6f, 1.0f};
     WheelFrictionCurve sideways_{0.25f, 1.0f, 0.6f, 0.7f, 1.0f};
-    float gripLimit_ = 1.2f;  // force per load
+    float gripLimit_ = kNoGripLimit;  // force per load
     float motorTorque_ = 0;  // N*m
     float brakeTorque_ = 0;  // N*m
     float steerAngle_ = 0;   // degrees

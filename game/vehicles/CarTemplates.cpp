@@ -96,8 +96,10 @@ VehicleControl& CarTemplates::equip(engine::GameObject& car, const CarFitting& f
     vc.carParticles.brakeParticlePerfab = wheelParticleTemplate();
     vc.carSetting.hitGround = surfaces();
     vc.carSetting.carSteer = child(car, "SteeringColumn/SteeringWheel");
-    // The models' origin is on the ground: the centre of mass goes a little above the axles.
-    vc.carSetting.shiftCentre = {0, fitting.wheelRadius + 0.1f, 0};
+    // The models' origin is on the ground. The centre of mass sits low, under the axles, so
+    // that the car's firm grip leans it in hard turns without rolling it over (higher, at
+    // the axles, a full-lock turn at speed lifts it onto two wheels).
+    vc.carSetting.shiftCentre = {0, 0.25f, 0};
     return vc;
 }
 

@@ -277,3 +277,26 @@ TEST(Driving, AirborneWheelsArePushedDownAndHangAtTheirTravel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driving, HardTurnsAtSpeedLeanTheCarWithoutRollingIt) {
+    // The grip is firm; the low centre of mass is what keeps the car on its wheels.
+    for (const float steer : {1.0f, -1.0f}) {
+        SCOPED_TRACE(steer);
+        CarScene cs;
+        VehicleControl& car = cs.addCar(VehicleStatus::AI);
+        aiOf(car).AIAccel = 1;
+        ASSERT_TRUE(cs.stepUntil([&] { return car.speed >= 120; }, 15));
+        aiOf(car).AISteer = steer;
+        float lowest = 1;
+        for (int i = 0; i < 150; ++i) {
+            cs.steps(1);
+            lowest = std::min(lowest, glm::dot(car.transform().up(), engine::Vec3(0, 1, 0)));
+        }
+        EXPECT_GT(lowest, std::cos(glm::radians(30.0f)));
+        EXPECT_GT(car.speed, 30);  // still driving, not tumbling to a stop
+    }
+}
+
+}  // namespace
