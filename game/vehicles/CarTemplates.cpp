@@ -108,7 +108,9 @@ void CarTemplates::registerAll(engine::TemplateLibrary& library) {
         library.add(content::ModelTemplates::carTemplateName(body), [body](engine::Scene& scene) -> engine::GameObject& {
             content::CarDesign design;
             design.body = body;
-            design.withDriver = false;
+            // Saloons and vans wait with someone at the wheel, whom a player taking the
+            // car throws out; hatchbacks are parked empty.
+            design.withDriver = body != content::CarBody::Hatchback;
             engine::GameObject& car = content::CarModel::build(scene, design);
             CarFitting fitting;
             fitting.status = VehicleStatus::EmptyOff;
