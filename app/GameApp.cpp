@@ -95,8 +95,12 @@ int GameApp::run() {
         std::fprintf(stderr, "citydrive: cannot write the sound to %s\n", options_.audioOutFile.c_str());
         return 2;
     }
-    const int code = render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
-    systems_.audio->stopRecording();
+    int code = render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
+    if (!options_.audioOutFile.empty() && !systems_.audio->stopRecording()) {
+        std::fprintf(stderr, "citydrive: the sound could not be written completely to %s\n",
+                     options_.audioOutFile.c_str());
+        if (code == 0) code = 1;
+    }
     return code;
 }
 

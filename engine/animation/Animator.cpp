@@ -107,6 +107,11 @@ void Animator::setFloat(std::string_view name, float value, float dampTime, floa
     ANIMATOR_EXPECT(i, Float, )
     if (!isFinite(value) || !isFinite(dampTime) || !isFinite(deltaTime))
         return warnOnce("non-finite damping of '" + std::string(name) + "' ignored");
+    if (dampTime <= 0) {  // no damping: the value is set at once, also in a frame of no time
+        values_[size_t(i)] = value;
+        dampVelocity_[size_t(i)] = 0;
+        return;
+    }
     values_[size_t(i)] =
         math::smoothDamp(values_[size_t(i)], value, dampVelocity_[size_t(i)], dampTime, deltaTime);
 }

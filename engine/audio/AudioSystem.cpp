@@ -119,12 +119,19 @@ bool AudioSystem::startRecording(const std::string& path) {
         return false;
     }
     recorder_ = std::move(w);
+    recordingFailed_ = false;
     return true;
 }
 
-void AudioSystem::stopRecording() {
-    if (recorder_) recorder_->close();
+bool AudioSystem::stopRecording() {
+    if (recorder_ && !recorder_->close()) {
+        Log::error("audio: finishing the recording failed");
+        recordingFailed_ = true;
+    }
     recorder_.reset();
+    const bool ok = !recordingFailed_;
+    recordingFailed_ = false;
+    return ok;
 }
 
 bool AudioSystem::isRecording() const { return recorder_ && recorder_->isOpen(); }
@@ -247,6 +254,7 @@ void AudioSystem::mix(size_t frames, float seconds) {
     if (recorder_ && !recorder_->write(buffer_.data(), frames)) {
         Log::error("audio: writing the recording failed; it stops here");
         recorder_.reset();
+        recordingFailed_ = true;
     }
     if (tap_) tap_(buffer_.data(), frames);
 }

@@ -49,8 +49,10 @@ public:
     // Writes every mixed block from now on to a 16-bit stereo WAV file at `path`
     // (replacing it). False, with a logged message, when the file cannot be written.
     bool startRecording(const std::string& path);
-    // Finishes the file (a no-op when not recording); also done on destruction.
-    void stopRecording();
+    // Finishes the file; also done on destruction. False when a recording was started and
+    // its file could not be written completely (a write error stops it early and is
+    // logged); true when it was, or when there was none.
+    bool stopRecording();
     bool isRecording() const;
 
     // Called with each mixed block (interleaved stereo floats, frame count), for tests
@@ -77,6 +79,7 @@ private:
     AudioSettings settings_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<WavWriter> recorder_;
+    bool recordingFailed_ = false;  // the current or last recording lost samples
     std::string deviceKind_ = "none";
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;

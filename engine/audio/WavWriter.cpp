@@ -67,12 +67,15 @@ bool WavWriter::write(const float* samples, size_t frames) {
     return true;
 }
 
-void WavWriter::close() {
-    if (!out_.is_open()) return;
+bool WavWriter::close() {
+    if (!out_.is_open()) return false;
     const uint64_t bytes = frames_ * uint64_t(channels_) * 2;
     out_.seekp(0);
     writeHeader(uint32_t(std::min<uint64_t>(bytes, 0xffffffffu - 36)));
+    out_.flush();
+    const bool ok = bool(out_);
     out_.close();
+    return ok && !out_.fail();
 }
 
 }  // namespace engine

@@ -19,8 +19,9 @@ public:
     bool isOpen() const { return out_.is_open(); }
     // Appends interleaved frames; false after a write error (the file is then closed).
     bool write(const float* samples, size_t frames);
-    // Writes the final sizes into the header and closes the file.
-    void close();
+    // Writes the final sizes into the header and closes the file; false when that failed
+    // (a full disk), or when no file was open.
+    bool close();
     uint64_t framesWritten() const { return frames_; }
 
 private:

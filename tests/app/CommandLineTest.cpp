@@ -112,3 +112,11 @@ TEST(CommandLineTest, ScreenshotIntoAMissingFolderFailsWithAMessage) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("cannot write the screenshot"), std::string::npos) << out;
 }
+
+TEST(CommandLineTest, SoundThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    // /dev/full takes the file but refuses every byte, as a full disk does.
+    EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /dev/full", dir), 1);
+    EXPECT_NE(slurp(dir.path() / "out.txt").find("could not be written completely"), std::string::npos);
+    EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /nonexistent/dir/a.wav", dir), 2);
+}

@@ -181,6 +181,10 @@ TEST_F(AnimatorTest, DampedFloatsApproachTheTargetAtTheRateGiven) {
     Animator& a = character(twoStates());
     a.setFloat("F", 3, 0, kFrame);
     EXPECT_EQ(a.getFloat("F"), 3.0f) << "no damping time sets it at once";
+    a.setFloat("F", 4, 0, 0);
+    EXPECT_EQ(a.getFloat("F"), 4.0f) << "also in a frame of no time (a paused game)";
+    a.setFloat("F", 5, 0.1f, 0);
+    EXPECT_EQ(a.getFloat("F"), 4.0f) << "a damped value does not move in no time";
 }
 
 TEST_F(AnimatorTest, BadParameterUseIsReportedOnceAndChangesNothing) {

@@ -252,6 +252,16 @@ TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
     }
 }
 
+TEST_F(AudioTest, ARecordingThatCannotBeWrittenIsReportedAsFailed) {
+    // A device that refuses every byte, as a full disk does.
+    ASSERT_TRUE(audio->startRecording("/dev/full"));
+    AudioSource& s = source(sine(440, 1, 0.5f));
+    s.play();
+    tw.step(30, kFrame);
+    EXPECT_FALSE(audio->stopRecording());
+    EXPECT_TRUE(audio->stopRecording()) << "no recording left to fail";
+}
+
 TEST_F(AudioTest, TheRecordingIsAWavOfEveryMixedFrame) {
     testing_support::TempDir dir;
     const auto path = (dir.path() / "run.wav").string();
@@ -259,7 +269,7 @@ TEST_F(AudioTest, TheRecordingIsAWavOfEveryMixedFrame) {
     AudioSource& s = source(sine(440, 1, 0.5f));
     s.play();
     tw.step(30, kFrame);
-    audio->stopRecording();
+    EXPECT_TRUE(audio->stopRecording());
     EXPECT_FALSE(audio->isRecording());
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
