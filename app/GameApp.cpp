@@ -15,6 +15,7 @@
 #include "game/GameSetup.h"
 #include "engine/ads/Ads.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 
 namespace {
@@ -89,6 +90,11 @@ int GameApp::run() {
         for (const auto& n : world_->sceneNames()) names += (names.empty() ? "" : ", ") + n;
         std::fprintf(stderr, "citydrive: no scene named '%s' (scenes: %s)\n", sceneName.c_str(),
                      names.c_str());
+        return 2;
+    }
+    if (!options_.cameraName.empty() && !showCamera(options_.cameraName)) {
+        std::fprintf(stderr, "citydrive: scene '%s' has no camera object named '%s'\n", sceneName.c_str(),
+                     options_.cameraName.c_str());
         return 2;
     }
     if (!options_.audioOutFile.empty() && !systems_.audio->startRecording(options_.audioOutFile)) {
@@ -168,6 +174,16 @@ bool GameApp::writeOutputs(double wallSeconds) {
         if (!out) engine::Log::error("could not write the report to " + options_.reportFile);
     }
     return ok;
+}
+
+bool GameApp::showCamera(const std::string& name) {
+    engine::GameObject* object = world_->scene().find(name);
+    engine::Camera* camera = object != nullptr ? object->getComponent<engine::Camera>() : nullptr;
+    if (camera == nullptr) return false;
+    // Drawn last and over the whole screen, it covers what the game's own cameras show.
+    camera->setEnabled(true);
+    camera->setDepth(1000);
+    return true;
 }
 
 bool GameApp::hasDisplay() {

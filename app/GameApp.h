@@ -22,6 +22,8 @@ private:
     // False (after a message) when a screenshot was asked for and none could be written.
     bool writeOutputs(double wallSeconds);
     void printSummary(double wallSeconds) const;
+    // Turns on the camera of the object named `name` over the others; false when none.
+    bool showCamera(const std::string& name);
     static bool hasDisplay();
 
     Options options_;

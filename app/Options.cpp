@@ -26,6 +26,8 @@ const char* Options::usage() {
            "  --input FILE        scripted input events (see README)\n"
            "  --report FILE       write a JSON report at exit\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --camera NAME       show the view of the scene's camera object NAME\n"
+           "                      (the city has \"Overview Camera\" and \"Street Camera\")\n"
            "  --audio-out FILE    write the mixed sound of the run as WAV\n"
            "  --ads NAME          advertising provider: none (default), demo\n"
            "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
@@ -75,6 +77,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             if (!value(o.inputFile)) return std::nullopt;
         } else if (a == "--report") {
             if (!value(o.reportFile)) return std::nullopt;
+        } else if (a == "--camera") {
+            if (!value(o.cameraName)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return std::nullopt;
         } else if (a == "--audio-out") {

@@ -17,6 +17,7 @@ struct Options {
     std::string inputFile;
     std::string reportFile;
     std::string screenshotFile;
+    std::string cameraName;  // draw through this camera object instead of the main camera
     std::string audioOutFile;
     std::string adsProvider;
     bool touchControls = false;  // the on-screen controls instead of the keyboard

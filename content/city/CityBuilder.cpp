@@ -302,6 +302,17 @@ private:
         streetCam.setFarClip(1200);
         streetCam.setDepth(1);
         streetCam.setEnabled(false);
+
+        // The view from above, kept for looking at the whole city (the game moves the main
+        // camera to the player): `citydrive --camera "Overview Camera"`.
+        GameObject& above = scene_.createObject("Overview Camera");
+        above.transform().setPositionAndRotation(eye, math::lookRotation(Vec3(0, 0, -20) - eye));
+        auto& aboveCam = above.addComponent<engine::Camera>();
+        aboveCam.setFieldOfView(60);
+        aboveCam.setNearClip(1);
+        aboveCam.setFarClip(2500);
+        aboveCam.setDepth(1);
+        aboveCam.setEnabled(false);
     }
 
     GameObject& make(const std::string& templateName, const Vec3& position, float yaw) {

@@ -56,6 +56,7 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         {"--frames ten", "--frames takes a whole number"},
         {"--headless --input /nonexistent/script.txt", "cannot read input file"},
         {"--headless --scene nowhere", "no scene named 'nowhere'"},
+        {"--headless --frames 1 --camera Nope", "has no camera object named 'Nope'"},
     };
     for (const auto& c : cases) {
         TempDir dir;
