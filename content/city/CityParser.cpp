@@ -18,6 +18,7 @@ std::string CityError::text() const {
 namespace {
 
 constexpr int kMaxGrid = 64;
+constexpr float kMaxAcross = 4000;  // m
 
 // A fault found while reading one statement; turned into a CityError with its line.
 struct Fault {
@@ -159,6 +160,16 @@ public:
                 error = {data_.source, 0, std::string("no '") + required + "' line"};
                 return std::nullopt;
             }
+        // A city much wider than the demo's kilometre would take minutes and gigabytes to
+        // build (its navigation mesh above all): refuse it here, naming the grid.
+        const float across = float(std::max(data_.columns, data_.rows)) * data_.blockSize;
+        if (across > kMaxAcross) {
+            const auto grid = seen_.find("grid");
+            error = {data_.source, grid != seen_.end() ? grid->second : 0,
+                     "grid: the city would be " + std::to_string(int(across)) + " m across; at most " +
+                         std::to_string(int(kMaxAcross)) + " m (columns or rows times the block size)"};
+            return std::nullopt;
+        }
         // Street ranges default to the whole line, which needs the grid size.
         for (StreetDef& st : data_.streets) {
             const int crossing = st.axis == StreetAxis::NorthSouth ? data_.rows : data_.columns;

@@ -110,6 +110,9 @@ TEST(CityParser, MissingStatementsAreReportedForTheFile) {
         {"", "empty.txt: no 'grid' line"},
         {"grid 2 2\nbuildings 6 9 1\ncolours 000000\n", "empty.txt: no 'block' line"},
         {"grid 2 2\nblock 90\nbuildings 6 9 1\ncolours\n", "empty.txt:4: colours: at least one colour"},
+        // Each value is in range, but together they make a city too big to build.
+        {"# a huge town\ngrid 64 64\nblock 500\nbuildings 6 9 1\ncolours 000000\n",
+         "empty.txt:2: grid: the city would be 32000 m across; at most 4000 m"},
     };
     for (const Case& c : cases) {
         CityError error;
