@@ -115,7 +115,10 @@ void Input::sample(float dt) {
                 if (p.id != 0 && p.held && !p.captured) motion += d;
                 break;
             }
-            case Event::Kind::Motion: motion += e.v; break;
+            case Event::Kind::Motion:
+                // The mouse is pointer 0: while a control holds it, it turns no camera.
+                if (!pointers_.front().captured) motion += e.v;
+                break;
         }
     }
     queue_.clear();

@@ -46,7 +46,8 @@ struct UiButtonEvent {
 // and take effect when the frame samples them, so every reader in one frame agrees.
 //
 // "Mouse X" and "Mouse Y" are this frame's pointer motion in pixels times 0.1 (mouse
-// motion, and drags of touches no control has captured); positive is right and up.
+// motion while no control holds the mouse, and drags of touches no control has captured);
+// positive is right and up.
 class Input {
 public:
     Input();

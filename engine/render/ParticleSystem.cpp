@@ -83,11 +83,12 @@ void ParticleSystem::simulate(float dt) {
                                     [](const Particle& p) { return p.age >= p.lifetime; }),
                      particles_.end());
     if (settings_.emitting) {
-        emitDebt_ += safe(settings_.rate) * dt;
+        // A full system does not bank particles for later; nor can a huge rate ask for
+        // more than the system holds (so the count always fits an int).
+        const size_t cap = size_t(std::max(0, settings_.maxParticles));
+        emitDebt_ = std::min(emitDebt_ + safe(settings_.rate) * dt, float(cap) + 1.0f);
         const int n = int(std::floor(emitDebt_));
         emitDebt_ -= float(n);
-        // A full system does not bank particles for later.
-        const size_t cap = size_t(std::max(0, settings_.maxParticles));
         if (particles_.size() >= cap) emitDebt_ = 0;
         emit(n);
     } else {

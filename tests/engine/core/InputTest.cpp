@@ -80,6 +80,18 @@ TEST(InputTest, PointerMotionFeedsMouseAxesUnlessCaptured) {
     in.postPointerMove(1, {160, 100});
     in.sample(0.016f);
     EXPECT_EQ(in.getAxis("Mouse X"), 0.0f);  // a control holds that touch
+    // The same for the mouse: held by a control, its motion turns no camera.
+    in.postPointer(0, {10, 10}, true);
+    in.sample(0.016f);
+    in.capturePointer(0, true);
+    in.postMouseMotion({20, 0});
+    in.sample(0.016f);
+    EXPECT_EQ(in.getAxis("Mouse X"), 0.0f);
+    in.postPointer(0, {10, 10}, false);
+    in.sample(0.016f);
+    in.postMouseMotion({20, 0});
+    in.sample(0.016f);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse X"), 2.0f);  // let go, it turns the camera again
 }
 
 TEST(InputTest, ScriptErrorsNameTheLine) {

@@ -59,6 +59,11 @@ TEST_F(ParticleSystemTest, CapsPausesAndBadValues) {
     tw_.step(10);
     EXPECT_EQ(ps.particleCount(), 10u);
     ps.clear();
+    ps.settings().rate = 3e38f;  // finite, but far more than a frame can emit
+    tw_.step(2);
+    EXPECT_EQ(ps.particleCount(), 10u) << "a huge rate fills the system to its cap";
+    ps.settings().rate = 1000;
+    ps.clear();
     tw_.world().time().setTimeScale(0);
     tw_.step(10);
     EXPECT_EQ(ps.particleCount(), 0u) << "paused time emits nothing";
