@@ -6,31 +6,33 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "game/GameSetup.h"
 #include "game/player/DriveVehicle.h"
-#include "game/player/OnFootSetup.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AIVehicle.h"
-#include "game/vehicles/CarTemplates.h"
 #include "tests/fixtures/GameWorld.h"
 
 namespace {
+
+// Sets the world up as the game does and loads the city with `scriptFile` playing.
+void startCity(testing_support::GameWorld& gw, const char* scriptFile) {
+    engine::World& world = gw.world();
+    content::CityScenesOptions options;
+    options.afterBuild = game::GameSetup::install(world);
+    std::string error;
+    ASSERT_TRUE(content::registerScenes(world, options, error)) << error;
+    auto script = engine::InputScript::load(scriptFile, error);
+    ASSERT_TRUE(script) << error;
+    world.setInputScript(std::move(*script));
+    ASSERT_TRUE(world.loadScene("city"));
+}
 
 // The checked-in run of a new player: walk to the nearest parked car, get in, drive a lap
 // and get out, on the city scene set up as the game sets it up.
 TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     testing_support::GameWorld gw;
     engine::World& world = gw.world();
-    game::OnFootSetup::install(world);
-    game::CarTemplates::registerAll(world.templates());
-    game::DriveVehicle::install(world);
-    content::CityScenesOptions options;
-    options.afterBuild = [](engine::Scene& s) { game::OnFootSetup::addTo(s); };
-    std::string error;
-    ASSERT_TRUE(content::registerScenes(world, options, error)) << error;
-    auto script = engine::InputScript::load(CITYDRIVE_ENTRY_FILE, error);
-    ASSERT_TRUE(script) << error;
-    world.setInputScript(std::move(*script));
-    ASSERT_TRUE(world.loadScene("city"));
+    ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_ENTRY_FILE));
 
     nlohmann::json whileDriving;
     for (int i = 0; i < 60 * 40 && !world.quitRequested(); ++i) {
@@ -60,6 +62,30 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_NEAR(player->transform().position().y, 0, 0.2f);
     auto* drive = player->getComponent<game::DriveVehicle>();
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
+}
+
+// The checked-in walk: run, walk, turn with the camera, jump and crouch-walk, ending on
+// the ground some way from the start.
+TEST(ScriptedWalk, RunsTurnsJumpsAndEndsOnTheGround) {
+    testing_support::GameWorld gw;
+    engine::World& world = gw.world();
+    ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_WALK_FILE));
+    engine::GameObject* player = world.scene().find("PlayerController");
+    ASSERT_NE(player, nullptr);
+    const engine::Vec3 start = player->transform().position();
+    bool leftTheGround = false;
+    for (int i = 0; i < 60 * 12 && !world.quitRequested(); ++i) {
+        world.tick(1.0f / 60.0f);
+        leftTheGround = leftTheGround || !player->getComponent<game::ThirdPersonCharacter>()->m_OnGround;
+    }
+    ASSERT_TRUE(world.quitRequested());
+    const nlohmann::json p = world.report(1.0)["player"];
+    EXPECT_TRUE(p["onGround"].get<bool>());
+    EXPECT_FALSE(p["crouched"].get<bool>());
+    EXPECT_TRUE(leftTheGround) << "the jump";
+    const engine::Vec3 end = player->transform().position();
+    EXPECT_GT(glm::length(end - start), 5.0f);
+    EXPECT_NEAR(end.y, start.y, 0.2f);
 }
 
 }  // namespace
