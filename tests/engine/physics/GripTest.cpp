@@ -11,16 +11,16 @@ namespace {
 
 // The car as the game fits it: heavy wheels, soft springs and the designers' curves, whose
 // values run into the thousands; `divisor` is the game's grip divisor (stiffness 2 / divisor).
-CarSpec gameCar(float divisor, float sideExtremum = 1, float steerInput = 0) {
-    CarSpec spec;
-    spec.radius = 0.4f;
-    spec.wheelMass = 1000;
-    spec.spring = {25000, 1500, 0.5f};
-    spec.centerOfMass = {0, -0.1f, 0};  // a little above the hubs
+CarDesign gameCar(float divisor, float sideExtremum = 1, float steerInput = 0) {
+    CarDesign design;
+    design.radius = 0.4f;
+    design.wheelMass = 1000;
+    design.spring = {25000, 1500, 0.5f};
+    design.centerOfMass = {0, -0.1f, 0};  // a little above the hubs
     const float stiffness = divisor > 0 ? 2 / divisor : 0;
-    spec.forward = {2, 1, 20, 5000, stiffness};
-    spec.sideways = {std::abs(steerInput) + 0.3f, sideExtremum, 2, 7500, stiffness};
-    return spec;
+    design.forward = {2, 1, 20, 5000, stiffness};
+    design.sideways = {std::abs(steerInput) + 0.3f, sideExtremum, 2, 7500, stiffness};
+    return design;
 }
 
 constexpr float kG = 9.81f;
@@ -31,9 +31,9 @@ float upTilt(const Car& c) {
 }
 
 // Settles the car on a flat box ground and sets it rolling along +Z at `speed` (game measure).
-Car rolling(PhysicsScene& s, const CarSpec& spec, float speed, float gripLimit) {
+Car rolling(PhysicsScene& s, const CarDesign& design, float speed, float gripLimit) {
     s.groundBox(0, 4000);
-    Car car = s.car({0, 0.65f, 0}, spec);
+    Car car = s.car({0, 0.65f, 0}, design);
     for (WheelCollider* w : car.wheels) w->setGripLimit(gripLimit);
     s.steps(50);
     car.body->setVelocity({0, 0, speed / 2.7f});

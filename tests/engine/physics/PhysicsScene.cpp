@@ -47,29 +47,29 @@ RigidBody& PhysicsScene::dynamicBox(const Vec3& position, const Vec3& size, floa
     return b;
 }
 
-Car PhysicsScene::car(const Vec3& position, const CarSpec& spec) {
+Car PhysicsScene::car(const Vec3& position, const CarDesign& design) {
     Car c;
     c.root = &create("Car");
     c.root->transform().setPosition(position);
-    c.root->addComponent<BoxCollider>().setSize(spec.bodySize);
+    c.root->addComponent<BoxCollider>().setSize(design.bodySize);
     c.body = &c.root->addComponent<RigidBody>();
-    c.body->setMass(spec.mass);
-    c.body->setCenterOfMass(spec.centerOfMass);
-    c.body->setDrag(spec.drag);
+    c.body->setMass(design.mass);
+    c.body->setCenterOfMass(design.centerOfMass);
+    c.body->setDrag(design.drag);
     const char* names[4] = {"FrontRightWheelCollider", "FrontLeftWheelCollider", "BackRightWheelCollider",
                             "BackLeftWheelCollider"};
-    const float x[4] = {spec.track / 2, -spec.track / 2, spec.track / 2, -spec.track / 2};
-    const float z[4] = {spec.wheelbase / 2, spec.wheelbase / 2, -spec.wheelbase / 2, -spec.wheelbase / 2};
+    const float x[4] = {design.track / 2, -design.track / 2, design.track / 2, -design.track / 2};
+    const float z[4] = {design.wheelbase / 2, design.wheelbase / 2, -design.wheelbase / 2, -design.wheelbase / 2};
     for (int i = 0; i < 4; ++i) {
         GameObject& w = create(names[i], &c.root->transform());
-        w.transform().setLocalPosition({x[i], spec.wheelHeight, z[i]});
+        w.transform().setLocalPosition({x[i], design.wheelHeight, z[i]});
         WheelCollider& wc = w.addComponent<WheelCollider>();
-        wc.setRadius(spec.radius);
-        wc.setSuspensionDistance(spec.travel);
-        wc.setMass(spec.wheelMass);
-        wc.setSuspensionSpring(spec.spring);
-        wc.setForwardFriction(spec.forward);
-        wc.setSidewaysFriction(spec.sideways);
+        wc.setRadius(design.radius);
+        wc.setSuspensionDistance(design.travel);
+        wc.setMass(design.wheelMass);
+        wc.setSuspensionSpring(design.spring);
+        wc.setForwardFriction(design.forward);
+        wc.setSidewaysFriction(design.sideways);
         c.wheels[size_t(i)] = &wc;
     }
     return c;

@@ -22,7 +22,7 @@ struct Car {
     std::array<engine::WheelCollider*, 4> wheels{};
 };
 
-struct CarSpec {
+struct CarDesign {
     float mass = 1200;              // kg
     engine::Vec3 bodySize{1.8f, 0.6f, 4.0f};
     float wheelbase = 2.6f;         // m
@@ -56,7 +56,7 @@ public:
     engine::GameObject& groundMesh(int cells, float extent, float top = 0);
     engine::GameObject& staticBox(const engine::Vec3& position, const engine::Vec3& size);
     engine::RigidBody& dynamicBox(const engine::Vec3& position, const engine::Vec3& size, float mass = 1);
-    Car car(const engine::Vec3& position, const CarSpec& spec = {});
+    Car car(const engine::Vec3& position, const CarDesign& design = {});
 
     testing_support::TestWorld tw;
     engine::PhysicsSystem& physics;

@@ -52,13 +52,13 @@ TEST_P(WheelOnGround, RestCompressionMatchesSpringMassAndTarget) {
                                         << " target " << c.target << " load " << c.load);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        spec.spring = {c.spring, 2500, c.target};
-        spec.mass = c.mass;
-        Car car = s.car({0, 0.8f, 0}, spec);
+        CarDesign design;
+        design.spring = {c.spring, 2500, c.target};
+        design.mass = c.mass;
+        Car car = s.car({0, 0.8f, 0}, design);
         car.root->addComponent<Load>().newtons = c.load;
         s.steps(250);
-        const float expected = c.target * spec.travel + c.load / (4 * c.spring);
+        const float expected = c.target * design.travel + c.load / (4 * c.spring);
         for (WheelCollider* w : car.wheels) {
             EXPECT_TRUE(w->isGrounded());
             EXPECT_NEAR(compressionOf(*w), expected, 0.003f);
@@ -80,16 +80,16 @@ TEST_P(WheelOnGround, FixedMotorTorqueReachesASteadyTopSpeed) {
         SCOPED_TRACE(testing::Message() << name(GetParam()) << " torque " << c.torque << " drag " << c.drag);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        spec.drag = c.drag;
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        design.drag = c.drag;
+        Car car = s.car({0, 0.6f, 0}, design);
         for (WheelCollider* w : car.wheels) w->setMotorTorque(c.torque);
         s.steps(650);
         const float v1 = speedOf(car);
         s.steps(100);
         const float v2 = speedOf(car);
         // Drive force 4 T / r against drag m v d.
-        const float expected = 4 * c.torque / spec.radius / (spec.mass * c.drag);
+        const float expected = 4 * c.torque / design.radius / (design.mass * c.drag);
         EXPECT_NEAR(v2, v1, 0.01f * v2);
         EXPECT_NEAR(v2, expected, 0.03f * expected);
         EXPECT_GT(car.body->velocity().z, 0);
@@ -102,8 +102,8 @@ TEST_P(WheelOnGround, BrakeTorqueStopsWithinADistanceThatShrinksWithTorque) {
         SCOPED_TRACE(testing::Message() << name(GetParam()) << " brake " << torque);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        Car car = s.car({0, 0.6f, 0}, design);
         s.steps(50);
         car.body->setVelocity({0, 0, 15});
         s.steps(5);  // the wheels roll with the car
@@ -121,7 +121,7 @@ TEST_P(WheelOnGround, BrakeTorqueStopsWithinADistanceThatShrinksWithTorque) {
         }
         if (torque <= 500) {
             // Below the grip limit the wheels roll and the brakes set the pace: v^2 / (2 a).
-            const float v = 15, a = 4 * torque / spec.radius / spec.mass;
+            const float v = 15, a = 4 * torque / design.radius / design.mass;
             EXPECT_NEAR(distance, v * v / (2 * a), 0.1f * v * v / (2 * a));
         }
         last = distance;
@@ -135,9 +135,9 @@ TEST_P(WheelOnGround, SteadyTurnGivesSidewaysSlipOfTheRightSign) {
         SCOPED_TRACE(testing::Message() << name(GetParam()) << " steer " << steer);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        spec.drag = 0.3f;
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        design.drag = 0.3f;
+        Car car = s.car({0, 0.6f, 0}, design);
         for (WheelCollider* w : car.wheels) w->setMotorTorque(250);
         car.wheels[0]->setSteerAngle(steer);
         car.wheels[1]->setSteerAngle(steer);
@@ -157,10 +157,10 @@ TEST_P(WheelOnGround, ZeroFrictionStiffnessSlides) {
         SCOPED_TRACE(testing::Message() << name(GetParam()) << " stiffness " << stiffness);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        spec.forward.stiffness = stiffness;
-        spec.sideways.stiffness = stiffness;
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        design.forward.stiffness = stiffness;
+        design.sideways.stiffness = stiffness;
+        Car car = s.car({0, 0.6f, 0}, design);
         s.steps(50);
         car.body->setVelocity({6, 0, 6});
         for (WheelCollider* w : car.wheels) w->setBrakeTorque(3000);
@@ -176,11 +176,11 @@ TEST_P(WheelOnGround, ZeroFrictionStiffnessSlides) {
 TEST_P(WheelOnGround, DroppedFromTwoMetresSettlesWithoutBouncingAway) {
     PhysicsScene s;
     makeGround(s, GetParam());
-    CarSpec spec;
-    spec.spring = {35000, 4000, 0.5f};
-    spec.wheelMass = 1000;
+    CarDesign design;
+    design.spring = {35000, 4000, 0.5f};
+    design.wheelMass = 1000;
     const float rest = 0.55f;
-    Car car = s.car({0, rest + 2, 0}, spec);
+    Car car = s.car({0, rest + 2, 0}, design);
     float highestAfterTouch = 0;
     bool touched = false;
     for (int i = 0; i < 250; ++i) {
@@ -200,13 +200,13 @@ TEST_P(WheelOnGround, RpmMatchesGroundSpeedWhenRolling) {
         SCOPED_TRACE(testing::Message() << name(GetParam()) << " speed " << speed);
         PhysicsScene s;
         makeGround(s, GetParam());
-        CarSpec spec;
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        Car car = s.car({0, 0.6f, 0}, design);
         s.steps(50);
         car.body->setVelocity({0, 0, speed});
         s.steps(50);
         const float v = car.body->velocity().z;
-        const float expected = v / (2 * math::kPi * spec.radius) * 60;
+        const float expected = v / (2 * math::kPi * design.radius) * 60;
         for (WheelCollider* w : car.wheels) {
             EXPECT_NEAR(w->rpm(), expected, 0.005f * std::abs(expected));
             EXPECT_NEAR(w->groundHit()->forwardSlip, 0, 0.01f);
@@ -217,10 +217,10 @@ TEST_P(WheelOnGround, RpmMatchesGroundSpeedWhenRolling) {
 TEST_P(WheelOnGround, NoTunnellingAt200KilometresPerHour) {
     PhysicsScene s;
     makeGround(s, GetParam());
-    CarSpec spec;
-    spec.spring = {25000, 1500, 0.5f};
-    spec.wheelMass = 1000;
-    Car car = s.car({0, 0.6f, -500}, spec);
+    CarDesign design;
+    design.spring = {25000, 1500, 0.5f};
+    design.wheelMass = 1000;
+    Car car = s.car({0, 0.6f, -500}, design);
     for (WheelCollider* w : car.wheels) w->setMotorTorque(3000);
     int guard = 0;
     while (car.body->velocity().z < 55.6f && guard++ < 600) s.steps(1);
@@ -239,17 +239,17 @@ TEST_P(WheelOnGround, NoTunnellingAt200KilometresPerHour) {
 TEST_P(WheelOnGround, HandBrakeTurnDoesNotLaunch) {
     PhysicsScene s;
     makeGround(s, GetParam());
-    CarSpec spec;
-    spec.centerOfMass = {0, -0.5f, 0};
-    spec.spring = {25000, 1500, 0.5f};
-    spec.wheelMass = 1000;
-    Car car = s.car({0, 0.6f, 0}, spec);
+    CarDesign design;
+    design.centerOfMass = {0, -0.5f, 0};
+    design.spring = {25000, 1500, 0.5f};
+    design.wheelMass = 1000;
+    Car car = s.car({0, 0.6f, 0}, design);
     s.steps(50);
     car.body->setVelocity({0, 0, 25});
     s.steps(5);
     for (int i : {0, 1}) car.wheels[size_t(i)]->setSteerAngle(25);
     for (int i : {2, 3}) {
-        WheelFrictionCurve loose = spec.sideways;
+        WheelFrictionCurve loose = design.sideways;
         loose.stiffness = 0.4f;
         car.wheels[size_t(i)]->setSidewaysFriction(loose);
         car.wheels[size_t(i)]->setBrakeTorque(8000);
@@ -274,14 +274,14 @@ TEST(WheelCollider, SprungMassFollowsTheLayoutAroundTheCentreOfMass) {
         SCOPED_TRACE(comZ);
         PhysicsScene s;
         s.groundBox();
-        CarSpec spec;
-        spec.centerOfMass = {0, -0.3f, comZ};
-        Car car = s.car({0, 0.6f, 0}, spec);
+        CarDesign design;
+        design.centerOfMass = {0, -0.3f, comZ};
+        Car car = s.car({0, 0.6f, 0}, design);
         s.steps(100);
-        const float front = spec.mass * (spec.wheelbase / 2 + comZ) / spec.wheelbase / 2;
+        const float front = design.mass * (design.wheelbase / 2 + comZ) / design.wheelbase / 2;
         EXPECT_NEAR(car.wheels[0]->sprungMass(), front, 1);
         EXPECT_NEAR(car.wheels[1]->sprungMass(), front, 1);
-        EXPECT_NEAR(car.wheels[2]->sprungMass(), spec.mass / 2 - front, 1);
+        EXPECT_NEAR(car.wheels[2]->sprungMass(), design.mass / 2 - front, 1);
         // Still level: every wheel rests at the target.
         for (WheelCollider* w : car.wheels) EXPECT_NEAR(compressionOf(*w), 0.1f, 0.003f);
     }
@@ -290,12 +290,12 @@ TEST(WheelCollider, SprungMassFollowsTheLayoutAroundTheCentreOfMass) {
 TEST(WheelCollider, AddedAtRunTimeToNewChildrenOfAnExistingBody) {
     PhysicsScene s;
     s.groundBox();
-    CarSpec spec;
+    CarDesign design;
     GameObject& root = s.create("Car");
     root.transform().setPosition({0, 0.6f, 0});
-    root.addComponent<BoxCollider>().setSize(spec.bodySize);
+    root.addComponent<BoxCollider>().setSize(design.bodySize);
     RigidBody& body = root.addComponent<RigidBody>();
-    body.setMass(spec.mass);
+    body.setMass(design.mass);
     s.steps(60);
     EXPECT_NEAR(root.transform().position().y, 0.3f, 0.02f);  // resting on its box
     for (float x : {-0.8f, 0.8f}) {
@@ -303,7 +303,7 @@ TEST(WheelCollider, AddedAtRunTimeToNewChildrenOfAnExistingBody) {
             GameObject& w = s.create("WheelCollider", &root.transform());
             w.transform().setPosition(root.transform().transformPoint({x, -0.1f, z}));
             auto& wc = w.addComponent<WheelCollider>();
-            wc.setRadius(spec.radius);
+            wc.setRadius(design.radius);
         }
     }
     s.steps(150);
@@ -319,9 +319,9 @@ TEST(WheelCollider, CastsIgnoreTheVehiclesOwnCollidersAndTriggers) {
     s.groundBox();
     GameObject& zone = s.staticBox({0, 0.2f, 0}, {10, 0.4f, 10});
     zone.getComponent<BoxCollider>()->setTrigger(true);
-    CarSpec spec;
-    spec.bodySize = {1.8f, 1.0f, 4};  // reaches below the wheel tops
-    Car car = s.car({0, 0.6f, 0}, spec);
+    CarDesign design;
+    design.bodySize = {1.8f, 1.0f, 4};  // reaches below the wheel tops
+    Car car = s.car({0, 0.6f, 0}, design);
     GameObject& handle = s.create("Handle", &car.root->transform());
     handle.transform().setLocalPosition({0, -0.5f, 0});
     auto& t = handle.addComponent<BoxCollider>();
