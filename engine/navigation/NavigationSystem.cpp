@@ -83,6 +83,10 @@ struct NavigationSystem::Impl {
     uint64_t nextCarveId = 1;
 
     static bool placeAgent(Impl& s, NavMesh& mesh, Agent& a, const Vec3& p, const NavigationSettings& settings);
+    // Makes room in the crowd for twice as many members and puts every placed agent back
+    // where it stands (obstacles rejoin at their next update). False when no crowd could
+    // be made.
+    static bool growCrowd(Impl& s, NavMesh& mesh, const NavigationSettings& settings);
     static void steer(Impl& s, Agent& a, float dt);
 };
 
@@ -347,6 +351,28 @@ void NavigationSystem::removeObstacle(NavMeshObstacle& obstacle) {
     // Its carve leaves the mesh in the next frame step, when the carve set is renewed.
 }
 
+bool NavigationSystem::Impl::growCrowd(Impl& s, NavMesh& mesh, const NavigationSettings& settings) {
+    const int capacity = s.crowdCapacity * 2;
+    std::vector<std::pair<NavigationSystem::Impl::Agent*, Vec3>> placed;
+    for (auto& other : s.agents)
+        if (other.crowdIndex >= 0) placed.emplace_back(&other, toVec(s.crowd->getAgent(other.crowdIndex)->npos));
+    std::vector<std::unique_ptr<dtPathCorridor>> corridors;
+    for (auto& other : s.agents) corridors.push_back(std::move(other.corridor));
+    std::vector<bool> wanted;
+    for (auto& other : s.agents) wanted.push_back(other.wantPath || other.request != DT_PATHQ_INVALID);
+    bindMesh(s, mesh, settings, capacity);
+    for (size_t i = 0; i < s.agents.size(); ++i) {
+        s.agents[i].corridor = std::move(corridors[i]);
+        s.agents[i].wantPath = wanted[i];
+    }
+    if (!s.crowd) return false;
+    for (auto& [other, at] : placed) {
+        const float q[3] = {at.x, at.y, at.z};
+        other->crowdIndex = s.crowd->addAgent(q, &other->sent);
+    }
+    return true;
+}
+
 // Puts the agent's crowd stand-in at the mesh point nearest `p`; false when none is near.
 bool NavigationSystem::Impl::placeAgent(Impl& s, NavMesh& mesh, Agent& a, const Vec3& p,
                                         const NavigationSettings& settings) {
@@ -363,25 +389,7 @@ bool NavigationSystem::Impl::placeAgent(Impl& s, NavMesh& mesh, Agent& a, const 
     a.sent = paramsFor(agent, a.filter, settings.maxAgentRadius);
     a.crowdIndex = s.crowd->addAgent(onMesh, &a.sent);
     if (a.crowdIndex < 0) {
-        // Full: make room for twice as many and put everyone back.
-        const int capacity = s.crowdCapacity * 2;
-        std::vector<std::pair<NavigationSystem::Impl::Agent*, Vec3>> placed;
-        for (auto& other : s.agents)
-            if (other.crowdIndex >= 0) placed.emplace_back(&other, toVec(s.crowd->getAgent(other.crowdIndex)->npos));
-        std::vector<std::unique_ptr<dtPathCorridor>> corridors;
-        for (auto& other : s.agents) corridors.push_back(std::move(other.corridor));
-        std::vector<bool> wanted;
-        for (auto& other : s.agents) wanted.push_back(other.wantPath || other.request != DT_PATHQ_INVALID);
-        bindMesh(s, mesh, settings, capacity);
-        for (size_t i = 0; i < s.agents.size(); ++i) {
-            s.agents[i].corridor = std::move(corridors[i]);
-            s.agents[i].wantPath = wanted[i];
-        }
-        if (!s.crowd) return false;
-        for (auto& [other, at] : placed) {
-            const float q[3] = {at.x, at.y, at.z};
-            other->crowdIndex = s.crowd->addAgent(q, &other->sent);
-        }
+        if (!growCrowd(s, mesh, settings)) return false;
         a.crowdIndex = s.crowd->addAgent(onMesh, &a.sent);
         if (a.crowdIndex < 0) return false;
     }
@@ -541,6 +549,10 @@ void NavigationSystem::animate(float deltaTime) {
                 continue;
             }
             if (o.crowdIndex < 0) o.crowdIndex = s.crowd->addAgent(onMesh, &params);
+            // A full crowd grows for an obstacle as for an agent: the player's obstacle
+            // must hold however many pedestrians there are.
+            if (o.crowdIndex < 0 && Impl::growCrowd(s, mesh_, settings_))
+                o.crowdIndex = s.crowd->addAgent(onMesh, &params);
             if (o.crowdIndex < 0) continue;
             s.crowd->updateAgentParameters(o.crowdIndex, &params);
             dtCrowdAgent* ag = s.crowd->getEditableAgent(o.crowdIndex);

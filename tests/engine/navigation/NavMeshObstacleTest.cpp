@@ -118,4 +118,28 @@ TEST(AvoidedObstacle, AgentsKeepClearOfItUnlessItIsDisabled) {
     }
 }
 
+TEST(AvoidedObstacle, StillHoldsWhenTheCrowdIsFull) {
+    // Two agents fill a crowd made for two; the obstacle then needs it to grow.
+    NavigationSettings settings;
+    settings.initialAgentCapacity = 2;
+    NavWorld w(settings);
+    w.ground({0, 0, 0}, 30, 30);
+    w.build();
+    w.agent({-8, 0, 10});  // a bystander, far from the walker's line
+    NavMeshAgent& a = w.agent({-8, 0, 0});
+    GameObject& o = w.tw.create("player");
+    auto& ob = o.addComponent<NavMeshObstacle>();
+    ob.radius = 0.5f;
+    a.setDestination({8, 0, 0});
+    float closest = 1e9f;
+    EXPECT_TRUE(w.runUntil(
+        [&] {
+            const Vec3 p = a.transform().position();
+            closest = std::min(closest, glm::length(Vec2(p.x, p.z)));
+            return glm::distance(p, Vec3(8, 0, 0)) < 0.3f;
+        },
+        15));
+    EXPECT_GT(closest, 0.8f * (ob.radius + a.radius));
+}
+
 }  // namespace
