@@ -171,7 +171,11 @@ bool GameApp::writeOutputs(double wallSeconds) {
     if (!options_.reportFile.empty()) {
         std::ofstream out(options_.reportFile);
         out << world_->report(wallSeconds).dump(2) << "\n";
-        if (!out) engine::Log::error("could not write the report to " + options_.reportFile);
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "citydrive: cannot write the report to %s\n", options_.reportFile.c_str());
+            ok = false;
+        }
     }
     return ok;
 }

@@ -12,14 +12,14 @@ class GameApp {
 public:
     explicit GameApp(const Options& options);
     ~GameApp();
-    // Exit code: 0 on a normal end, 1 when the screenshot could not be written, 2 for a bad
-    // scene name or input file.
+    // Exit code: 0 on a normal end, 1 when a screenshot, report or sound file could not be
+    // written, 2 for bad options, a bad scene or camera name or an unreadable input file.
     int run();
 
 private:
     int runHeadless();
     int runWindowed();
-    // False (after a message) when a screenshot was asked for and none could be written.
+    // False (after a message) when a screenshot or report was asked for and could not be written.
     bool writeOutputs(double wallSeconds);
     void printSummary(double wallSeconds) const;
     // Turns on the camera of the object named `name` over the others; false when none.

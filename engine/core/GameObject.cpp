@@ -44,17 +44,27 @@ void GameObject::refreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!now) scene_->coroutines().stopAllOf(*this);
-    const auto comps = components_;  // handlers may add or remove components
-    for (Component* c : comps) {
-        if (scene_->resolveComponent(c->id_) != c) continue;
+    // Handlers may add or remove components, or destroy this object or its children at
+    // once: walk by handles, which read as missing once their target is gone.
+    Scene& scene = *scene_;
+    const HandleId self = id_;
+    std::vector<HandleId> comps;
+    comps.reserve(components_.size());
+    for (Component* c : components_) comps.push_back(c->id_);
+    for (HandleId id : comps) {
+        Component* c = scene.resolveComponent(id);
+        if (c == nullptr) continue;
         if (now && !c->awoken_) {
-            scene_->tryAwake(*c);
+            scene.tryAwake(*c);
         } else {
-            scene_->updateLive(*c);
+            scene.updateLive(*c);
         }
+        if (scene.resolve(self) == nullptr) return;
     }
-    const auto children = transform_.children();
-    for (Transform* child : children) child->gameObject().refreshActive(now);
+    std::vector<HandleId> children;
+    for (Transform* child : transform_.children()) children.push_back(child->gameObject().id());
+    for (HandleId id : children)
+        if (GameObject* child = scene.resolve(id)) child->refreshActive(now);
 }
 
 }  // namespace engine

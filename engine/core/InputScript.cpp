@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -74,13 +75,19 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+    std::error_code ec;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A folder opens as a stream on this system but reads as nothing.
+    if (!file || !std::filesystem::is_regular_file(path, ec)) {
         error = "cannot read input file " + path;
         return std::nullopt;
     }
     std::stringstream ss;
     ss << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read input file " + path;
+        return std::nullopt;
+    }
     auto s = parse(ss.str(), error);
     if (!s) error = path + ": " + error;
     return s;

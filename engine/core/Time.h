@@ -13,7 +13,9 @@ public:
     // Scaled seconds of this frame; inside a physics-step hook, the fixed step.
     float deltaTime() const { return inFixedStep_ ? fixedDeltaTime() : deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    float fixedDeltaTime() const { return kFixedDeltaTime * timeScale_; }
+    // Seconds of game time one physics step covers, whatever the time scale (a faster
+    // game runs more steps, never longer ones).
+    float fixedDeltaTime() const { return kFixedDeltaTime; }
     float timeScale() const { return timeScale_; }
     // Values below 0 (or NaN) are taken as 0: the game pauses.
     void setTimeScale(float scale) { timeScale_ = scale > 0 ? scale : 0; }

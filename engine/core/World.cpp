@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -116,7 +117,8 @@ void World::tick(float frameSeconds) {
     leave(Phase::Input);
 
     enter(Phase::Physics);
-    time_.accumulator_ += time_.deltaTime_;
+    // Scaled time, clamped again: a high time scale must not ask for hundreds of steps.
+    time_.accumulator_ += std::min(time_.deltaTime_, Time::kMaximumDeltaTime);
     const double step = time_.fixedDeltaTime();
     const double frameStartLevel = time_.levelTime_;
     const double frameStartGame = time_.gameTime_;

@@ -55,6 +55,7 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         {"--frames", "needs a value"},
         {"--frames ten", "--frames takes a whole number"},
         {"--headless --input /nonexistent/script.txt", "cannot read input file"},
+        {"--headless --input /", "cannot read input file /"},
         {"--headless --scene nowhere", "no scene named 'nowhere'"},
         {"--headless --frames 1 --camera Nope", "has no camera object named 'Nope'"},
     };
@@ -120,4 +121,10 @@ TEST(CommandLineTest, SoundThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /dev/full", dir), 1);
     EXPECT_NE(slurp(dir.path() / "out.txt").find("could not be written completely"), std::string::npos);
     EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /nonexistent/dir/a.wav", dir), 2);
+}
+
+TEST(CommandLineTest, AReportThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    EXPECT_EQ(runGame("--headless --scene ground --frames 3 --report /nonexistent/dir/r.json", dir), 1);
+    EXPECT_NE(slurp(dir.path() / "out.txt").find("cannot write the report"), std::string::npos);
 }

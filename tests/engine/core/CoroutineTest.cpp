@@ -98,6 +98,29 @@ TEST(CoroutineTest, EndWithTheirObjectButNotWithADisabledComponent) {
     }
 }
 
+TEST(CoroutineTest, WaitsForAPendingRequest) {
+    struct Request {
+        bool finished = false;
+        bool done() const { return finished; }
+    };
+    struct Fetcher : Component {
+        Request request;
+        bool got = false;
+        Coroutine fetch() {
+            co_await waitFor(request);
+            got = true;
+        }
+    };
+    TestWorld tw;
+    Fetcher& f = tw.create().addComponent<Fetcher>();
+    f.startCoroutine(f.fetch());
+    tw.step(5);
+    EXPECT_FALSE(f.got);
+    f.request.finished = true;
+    tw.step();
+    EXPECT_TRUE(f.got);
+}
+
 TEST(CoroutineTest, ManyRunAtOnceAndCanBeStopped) {
     TestWorld tw;
     Sequencer& s = tw.create().addComponent<Sequencer>();

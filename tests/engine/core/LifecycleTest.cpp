@@ -82,6 +82,45 @@ TEST_F(LifecycleTest, LongFramesAreClampedBeforeAccumulating) {
     EXPECT_NEAR(tw.time().deltaTime(), 1.0f / 3.0f, 1e-6);
 }
 
+TEST_F(LifecycleTest, TimeScaleChangesHowManyStepsRunNotTheirLength) {
+    struct Probe : Component {
+        int steps = 0;
+        float seen = 0;
+        void fixedUpdate() override {
+            ++steps;
+            seen = time().deltaTime();
+        }
+    };
+    struct Case { float scale; int steps; };
+    for (const Case c : {Case{1, 5}, Case{2, 10}, Case{0.5f, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.scale);
+        TestWorld w;
+        Probe& p = w.create().addComponent<Probe>();
+        w.world().time().setTimeScale(c.scale);
+        w.step(10, 0.01f);  // 0.1 s of real time
+        EXPECT_EQ(p.steps, c.steps);
+        if (c.steps > 0) {
+            EXPECT_FLOAT_EQ(p.seen, 0.02f);
+        }
+    }
+}
+
+TEST_F(LifecycleTest, AHandlerThatDestroysItsObjectWhileItIsDeactivatedIsSafe) {
+    struct SelfDestruct : Component {
+        void onDisable() override { scene().destroyImmediate(gameObject()); }
+    };
+    GameObject& parent = tw.create("parent");
+    GameObject& child = tw.create("child", &parent.transform());
+    child.addComponent<SelfDestruct>();
+    child.addComponent<Recorder>();
+    tw.create("grandchild", &child.transform()).addComponent<SelfDestruct>();
+    Ref<GameObject> ref(child);
+    parent.setActive(false);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(tw.scene().objectCount(), 1u);
+    tw.step();
+}
+
 TEST_F(LifecycleTest, FrameTimeInsidePhysicsStepIsTheFixedStep) {
     struct Probe : Component {
         float seenFixed = -1, seenFrame = -1;

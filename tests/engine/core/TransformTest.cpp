@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Layers.h"
 #include "tests/fixtures/TestWorld.h"
 
 using namespace engine;
@@ -80,6 +81,21 @@ TEST(TransformTest, LookAtAndRotateAround) {
     o.transform().setPosition({0, 0, 1});
     o.transform().rotateAround({0, 0, 0}, {0, 1, 0}, 90);
     expectVec(o.transform().position(), {1, 0, 0});
+}
+
+TEST(LayersTest, NamesAndMasks) {
+    EXPECT_EQ(Layers::nameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::nameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(Layers::nameToLayer("No Such Layer"), -1);
+    EXPECT_EQ(Layers::nameToLayer(""), -1);
+    EXPECT_TRUE(Layers::define(30, "Test Layer"));
+    EXPECT_FALSE(Layers::define(31, "Test Layer")) << "a name names one layer";
+    EXPECT_FALSE(Layers::define(32, "Out Of Range"));
+    EXPECT_EQ(Layers::nameToLayer("Test Layer"), 30);
+    EXPECT_EQ(Layers::layerToName(30), "Test Layer");
+    EXPECT_EQ(Layers::mask({"Default", "Test Layer", "No Such Layer"}), (1u << 0) | (1u << 30));
+    EXPECT_EQ(Layers::defaultRaycastMask() & (1u << 2), 0u) << "rays skip Ignore Raycast";
+    EXPECT_NE(Layers::defaultRaycastMask() & 1u, 0u);
 }
 
 }  // namespace
