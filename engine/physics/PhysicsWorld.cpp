@@ -812,11 +812,21 @@ void PhysicsWorld::rebuildJoint(JointRec& j) {
 // ---------------------------------------------------------------- sync
 
 void PhysicsWorld::teleport(BodyRec& b) {
+    Transform& t = b.object->transform();
+    if (!math::isFinite(t.position()) || !math::isFinite(t.rotation())) {
+        // A broken pose written by game code never reaches the simulation: the body
+        // stays where it was and the transform is put back there.
+        Log::once("physics-nan-pose:" + std::to_string(b.object->id().asInteger()),
+                  "RigidBody on '" + b.object->name() + "': a non-finite position or rotation was "
+                  "written to its transform; the body keeps its last pose");
+        t.setPositionAndRotation(b.currPos, b.currRot);
+        b.seenPose = t.poseVersion();
+        return;
+    }
     const btTransform frame = bodyFrameOf(b);
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
     b.body->activate(true);
-    const Transform& t = b.object->transform();
     b.prevPos = b.currPos = t.position();
     b.prevRot = b.currRot = t.rotation();
     b.interpolated = false;
@@ -849,7 +859,10 @@ void PhysicsWorld::scanMoves() {
         if (c->seenPose != c->comp->transform().poseVersion()) queue(*c);
     for (WheelRec* w : wheelList_)
         if (w->seenPose != w->comp->transform().poseVersion()) queue(*w);
+    scannedEpoch_ = Transform::poseEpoch();
 }
+
+void PhysicsWorld::flushForQuery() { flush(Transform::poseEpoch() != scannedEpoch_); }
 
 void PhysicsWorld::flush(bool moves) {
     if (scene_ == nullptr) return;
@@ -966,6 +979,8 @@ void PhysicsWorld::step(float dt) {
         b->body->setAngularVelocity(r * local);
     }
     writeBack();
+    // What the step wrote to the transforms is what the world holds already.
+    scannedEpoch_ = Transform::poseEpoch();
     lastStepTime_ = scene_->world().time().timeSinceLevelLoad();
     collectEvents();
 }

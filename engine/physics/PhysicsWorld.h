@@ -150,6 +150,9 @@ public:
     void interpolate();
     // Applies structural changes (and, with `moves`, transform moves made by others).
     void flush(bool moves);
+    // Before a query: applies pending changes, and moves made to transforms since the
+    // world last looked (so that a query sees an object moved earlier in the same frame).
+    void flushForQuery();
 
     Vec3 gravity() const { return gravity_; }
     void setGravity(const Vec3& g);
@@ -240,6 +243,7 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     float lastDt_ = 0.02f;
     double lastStepTime_ = 0;
+    uint64_t scannedEpoch_ = 0;  // Transform::poseEpoch() when moves were last taken in
 
     std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
     std::unordered_map<const RigidBody*, std::unique_ptr<BodyRec>> bodies_;

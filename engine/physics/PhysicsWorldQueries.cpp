@@ -291,7 +291,7 @@ bool PhysicsWorld::touchesSphere(const ColliderRec& c, const btVector3& p, float
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float length,
                                                 uint32_t mask, bool triggers) {
-    flush(false);
+    flushForQuery();
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     RayCallback cb(*this, mask, triggers, from, to);
     dynamics_->rayTest(from, to, cb);
@@ -302,7 +302,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dir,
                                                    float length, uint32_t mask, bool triggers) {
-    flush(false);
+    flushForQuery();
     btSphereShape sphere(radius);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
@@ -314,7 +314,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float rad
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, uint32_t mask,
                                                    bool triggers) {
-    flush(false);
+    flushForQuery();
     std::vector<Collider*> out;
     const btVector3 c = toBt(center), e(radius, radius, radius);
     AabbCollect collect;

@@ -100,6 +100,22 @@ TEST(BadValues, AreRefusedWithAMessageAndNeverReachTheWorld) {
     EXPECT_TRUE(std::isfinite(wheel.rpm()));
 }
 
+TEST(BadValues, ABrokenPoseWrittenToABodysTransformNeverReachesTheWorld) {
+    PhysicsScene s;
+    s.groundBox();
+    RigidBody& ball = s.dynamicBox({0, 0.5f, 0}, Vec3(1));
+    s.steps(20);
+    const Vec3 rest = ball.transform().position();
+    ball.transform().setPosition({kNaN, 1, 0});
+    s.steps(5);
+    EXPECT_TRUE(math::isFinite(ball.transform().position()));
+    EXPECT_TRUE(math::isFinite(ball.position()));
+    EXPECT_NEAR(glm::distance(ball.transform().position(), rest), 0, 0.05f);
+    ball.transform().setPosition({3, 1, 0});  // a sound move still works afterwards
+    s.steps(1);
+    EXPECT_NEAR(ball.position().x, 3, 0.05f);
+}
+
 TEST(BadValues, CollisionMeshRefusesBrokenTriangles) {
     struct Case {
         std::vector<Vec3> vertices;

@@ -136,6 +136,24 @@ TEST_F(QueryScene, QueriesSeeWhatWasMadeThisFrame) {
     EXPECT_EQ(name(Physics::raycast(body, {0, 1, 0}, {1, 0, 0})), "Fresh");
 }
 
+TEST_F(QueryScene, QueriesSeeWhatWasMovedThisFrame) {
+    GameObject& wall = s.staticBox({20, 1, 0}, Vec3(1));
+    wall.setName("Wall");
+    RigidBody& crate = s.dynamicBox({-20, 1, 0}, Vec3(1));
+    crate.gameObject().setName("Crate");
+    s.steps(2);
+    // Moved by game code after the last step: the next query already finds them there.
+    wall.transform().setPosition({30, 1, 0});
+    crate.transform().setPosition({-30, 1, 0});
+    auto right = s.physics.raycast({0, 1, 0}, {1, 0, 0});
+    ASSERT_TRUE(right);
+    EXPECT_NEAR(right->distance, 29.5f, 1e-3f);
+    auto left = s.physics.raycast({0, 1, 0}, {-1, 0, 0});
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->rigidbody, &crate);
+    EXPECT_NEAR(left->distance, 29.5f, 0.05f);
+}
+
 TEST(Queries, MeshGroundReportsTriangleAndUpwardNormal) {
     PhysicsScene s;
     s.groundMesh(10, 100);
