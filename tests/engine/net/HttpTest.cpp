@@ -156,17 +156,22 @@ TEST_F(HttpTest, RepliesGiveSuccessOrAReportedFailure) {
         {"/missing", true, false, 404, "HTTP 404"},
     };
     HttpSettings settings;
-    settings.timeoutSeconds = 0.3f;
+    settings.timeoutSeconds = 10;  // roomy: a loaded test machine must not time out the others
     settings.maxReplyBytes = 100000;
     Http http(settings);
+    // The slow reply takes 3 s; this one gives up well before.
+    HttpSettings impatient = settings;
+    impatient.timeoutSeconds = 0.5f;
+    Http quick(impatient);
     // One at a time: the test server's accept queue is short, and a connection that
     // waits in it would meet the short timeout.
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        requests.push_back(c.image ? http.getImage(server_.url(c.path)) : http.get(server_.url(c.path)));
+        Http& h = std::string(c.path) == "/slow" ? quick : http;
+        requests.push_back(c.image ? h.getImage(server_.url(c.path)) : h.get(server_.url(c.path)));
         HttpRequest& r = *requests.back();
-        finish(http, r);
+        finish(h, r);
         SCOPED_TRACE(c.path);
         EXPECT_EQ(r.succeeded(), c.ok) << r.error();
         EXPECT_EQ(r.state(), c.ok ? HttpRequest::State::Succeeded : HttpRequest::State::Failed);
@@ -186,6 +191,7 @@ TEST_F(HttpTest, RepliesGiveSuccessOrAReportedFailure) {
     EXPECT_EQ(img.pixel(2, 1)[0], 200);
     EXPECT_EQ(img.pixel(2, 1)[3], 255);
     EXPECT_EQ(http.pendingCount(), 0u);
+    EXPECT_EQ(quick.pendingCount(), 0u);
 }
 
 TEST_F(HttpTest, FormPostArrivesWithItsFieldsEncoded) {
