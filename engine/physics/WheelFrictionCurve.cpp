@@ -25,6 +25,11 @@ float WheelFrictionCurve::limitFor(float limit) const { return limit * std::clam
 
 float WheelFrictionCurve::grip(float slip, float limit) const { return std::min(evaluate(slip), limitFor(limit)); }
 
+float WheelFrictionCurve::holdingGrip(float slip, float limit) const {
+    // Below the extremum the tyre has not broken away: it holds up to its peak.
+    return grip(std::max(std::abs(slip), extremumSlip), limit);
+}
+
 const char* WheelFrictionCurve::problem() const {
     for (float f : {extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness})
         if (!std::isfinite(f) || f < 0) return "slips, values and stiffness must be finite and 0 or more";

@@ -32,6 +32,10 @@ struct WheelFrictionCurve {
     float limitFor(float limit) const;
     // Force per load at |slip| on a wheel with grip limit `limit`: evaluate(), at most limitFor().
     float grip(float slip, float limit) const;
+    // The most force per load a tyre at |slip| can hold: below the extremum slip it has not
+    // broken away and holds up to the curve's peak (so a braked car stands on a slope);
+    // beyond it, what grip() gives.
+    float holdingGrip(float slip, float limit) const;
     // Empty when the curve is usable, else the reason (slips and values must be finite
     // and 0 or more, the asymptote slip not below the extremum slip).
     const char* problem() const;

@@ -266,8 +266,8 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const float rate = -vrel.dot(up);
         k.load = std::max(0.0f, preload + spring.spring * x + spring.damper * rate) * h;
         const float limit = wc.gripLimit();
-        k.gripFwd = wc.forwardFriction().grip(k.slipFwd, limit);
-        k.gripSide = wc.sidewaysFriction().grip(k.slipSide, limit);
+        k.gripFwd = wc.forwardFriction().holdingGrip(k.slipFwd, limit);
+        k.gripSide = wc.sidewaysFriction().holdingGrip(k.slipSide, limit);
         k.capFwd = wc.forwardFriction().limitFor(limit) * k.load;
         k.capSide = wc.sidewaysFriction().limitFor(limit) * k.load;
 

@@ -113,11 +113,12 @@ TEST_P(WheelOnGround, BrakeTorqueStopsWithinADistanceThatShrinksWithTorque) {
         while (speedOf(car) > 0.05f && guard++ < 2000) s.steps(1);
         const float distance = car.root->transform().position().z - start;
         EXPECT_LT(guard, 2000);
-        if (torque <= 2000) {
+        if (torque <= 1000) {
             EXPECT_LT(distance, last);
         } else {
-            // Beyond the grip the wheels lock and the tyres set the distance.
-            EXPECT_NEAR(distance, last, 0.05f);
+            // Beyond the grip the wheels lock and the sliding tyres set the distance (a
+            // little longer than at the edge of locking, where they still held).
+            EXPECT_NEAR(distance, last, 0.05f * last);
         }
         if (torque <= 500) {
             // Below the grip limit the wheels roll and the brakes set the pace: v^2 / (2 a).
@@ -347,6 +348,28 @@ TEST(WheelCollider, DisabledWheelsApplyNothing) {
     for (WheelCollider* w : car.wheels) w->setEnabled(true);
     s.steps(150);
     EXPECT_NEAR(car.root->transform().position().y, 0.55f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// A parked car with its brakes on stands on a gentle slope instead of creeping down it: a
+// tyre that has not broken away holds up to its curve's peak.
+TEST(WheelSlope, BrakedCarStandsOnAGentleSlope) {
+    for (const float degrees : {1.5f, 3.0f}) {
+        SCOPED_TRACE(degrees);
+        PhysicsScene s;
+        GameObject& slope = s.staticBox({0, -0.5f, 0}, {60, 1, 60});
+        slope.transform().setRotation(math::euler(-degrees, 0, 0));  // rising toward +z
+        Car car = s.car({0, 1.2f, 0}, CarDesign{});
+        car.root->transform().setRotation(math::euler(-degrees, 0, 0));
+        for (WheelCollider* w : car.wheels) w->setBrakeTorque(5000);
+        s.steps(100);  // settle
+        const Vec3 start = car.root->transform().position();
+        s.steps(500);  // ten seconds
+        EXPECT_LT(glm::distance(car.root->transform().position(), start), 0.05f);
+    }
 }
 
 }  // namespace
