@@ -89,3 +89,20 @@ TEST(ScriptedWalk, RunsTurnsJumpsAndEndsOnTheGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same seed and input give the same city, to the last bit of every object's pose:
+// physics, animation, navigation and the game's own steps are all repeatable.
+TEST(ScriptedWalk, TheSameRunTwiceEndsInTheSameState) {
+    auto run = [] {
+        testing_support::GameWorld gw;
+        startCity(gw, CITYDRIVE_WALK_FILE);
+        for (int i = 0; i < 60 * 6; ++i) gw.world().tick(1.0f / 60.0f);
+        return gw.scene().stateHash();
+    };
+    const uint64_t first = run();
+    EXPECT_EQ(first, run());
+}
+
+}  // namespace
