@@ -139,6 +139,49 @@ TEST(DriveVehicle, GetInDriveFiftyMetresAndGetOut) {
     EXPECT_FALSE(playerInsideCar(f));
 }
 
+TEST(DriveVehicle, EachStageSetsItsAnimatorValueTurnsTheDoorAndPlaysItsSound) {
+    EntryFixture f;
+    CountingDoorHandler& companion = addCompanionHandler(f);
+    engine::AudioSource& open = *f.car->carSounds.openDoor;
+    engine::AudioSource& close = *f.car->carSounds.closeDoor;
+    std::vector<std::pair<CarEntryState, float>> stages;  // each new state with "CarStatus"
+    std::vector<std::string> sounds;                       // door sounds in the order started
+    bool openWas = false, closeWas = false;
+    float widest = 0;
+    auto watch = [&] {
+        const CarEntryState s = f.drive->carState;
+        if (stages.empty() || stages.back().first != s)
+            stages.emplace_back(s, f.drive->characterAnimator->getFloat("CarStatus"));
+        if (open.isPlaying() && !openWas) sounds.push_back("open");
+        if (close.isPlaying() && !closeWas) sounds.push_back("close");
+        openWas = open.isPlaying();
+        closeWas = close.isPlaying();
+        widest = std::max(widest, doorYaw(f));
+    };
+    // Two rides: the companion is asked to leave once for each.
+    for (int ride = 0; ride < 2; ++ride) {
+        SCOPED_TRACE(ride);
+        stages.clear();
+        sounds.clear();
+        widest = 0;
+        f.gw.run(3.1);  // the get-in/out lock of the last press has run out
+        f.pressF(watch);
+        ASSERT_TRUE(f.runUntil([&] { return f.drive->carState == CarEntryState::Sit; }, 6, watch));
+        EXPECT_GT(widest, 40.0f) << "the door opened on the way in";
+        f.gw.run(3.1);
+        f.pressF(watch);
+        ASSERT_TRUE(f.runUntil([&] { return !f.drive->carSelected; }, 6, watch));
+        const std::vector<std::pair<CarEntryState, float>> expected = {
+            {CarEntryState::Idle, stages.front().second}, {CarEntryState::OpenDoor, 1},
+            {CarEntryState::inCar, 2}, {CarEntryState::RollDoor, 3}, {CarEntryState::Sit, 4},
+            {CarEntryState::OutCar, 5}, {CarEntryState::CloseDoor, 6}, {CarEntryState::Idle, 6}};
+        EXPECT_EQ(stages, expected);
+        EXPECT_EQ(sounds, (std::vector<std::string>{"open", "close", "open", "close"}));
+        EXPECT_FALSE(f.drive->characterAnimator->getBool("DriveCar"));
+        EXPECT_EQ(companion.calls, ride + 1);
+    }
+}
+
 TEST(DriveVehicle, LockStopsAnImmediateSecondPressInTouchMode) {
     EntryFixture f;
     f.hub->controlMode = game::ControlMode::touch;
