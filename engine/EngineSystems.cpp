@@ -18,8 +18,9 @@ EngineSystems installEngineSystems(World& world, const EngineSystemsOptions& opt
     s.ui = &world.addSystem<UiSystem>(world, options.ui);
     // Pointer presses on 3D objects go to the collider a ray through the pointer meets.
     PhysicsSystem* physics = s.physics;
-    s.ui->setObjectPicker([physics](const Ray& ray) -> std::optional<PointerHit> {
-        const auto hit = physics->raycast(ray.origin, ray.direction);
+    s.ui->setObjectPicker([physics](const Ray& ray, uint32_t layerMask) -> std::optional<PointerHit> {
+        const auto hit = physics->raycast(ray.origin, ray.direction, PhysicsSystem::kInfinity,
+                                          layerMask & Layers::defaultRaycastMask());
         if (!hit || hit->gameObject == nullptr) return std::nullopt;
         return PointerHit{hit->gameObject, hit->point};
     });

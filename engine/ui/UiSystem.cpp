@@ -207,7 +207,7 @@ void UiSystem::press(const Pointer& p) {
     Scene& scene = world_.scene();
     if (picker_) {
         if (Camera* cam = cameraAt(scene, p.position)) {
-            if (auto hit = picker_(cam->screenPointToRay(p.position)); hit && hit->object != nullptr) {
+            if (auto hit = picker_(cam->screenPointToRay(p.position), cam->cullingMask()); hit && hit->object != nullptr) {
                 route.kind = Route::Kind::Object;
                 route.object = Ref<GameObject>(hit->object);
                 route.worldPoint = hit->point;
@@ -235,7 +235,7 @@ void UiSystem::routePointers() {
         const DragEventData drag{p.id, p.position, p.delta};
         if (r->kind == Route::Kind::Object && moved && picker_) {
             if (Camera* cam = cameraAt(scene, p.position))
-                if (auto hit = picker_(cam->screenPointToRay(p.position)); hit && hit->object == r->object.get())
+                if (auto hit = picker_(cam->screenPointToRay(p.position), cam->cullingMask()); hit && hit->object == r->object.get())
                     r->worldPoint = hit->point;
         }
         // A copy: handlers may hide widgets, which changes the routes.

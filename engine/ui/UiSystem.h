@@ -60,8 +60,9 @@ struct PointerHit {
 // (Gui) drawn in a GUI pass appear in the overlay of the same frame. Main thread.
 class UiSystem : public WorldSystem {
 public:
-    // Finds the object under a ray (the physics ray cast), or nothing.
-    using ObjectPicker = std::function<std::optional<PointerHit>(const Ray& ray)>;
+    // Finds the object under a ray (the physics ray cast) among the layers in `layerMask`
+    // (those the camera that draws the pixel shows), or nothing.
+    using ObjectPicker = std::function<std::optional<PointerHit>(const Ray& ray, uint32_t layerMask)>;
     static constexpr int kScriptPointer = -1;  // the pointer id of scripted ui events
 
     explicit UiSystem(World& world, UiSettings settings = {});

@@ -42,4 +42,27 @@ TEST(EngineSystemsTest, PointerPressOnAnObjectGoesToItsCollider) {
     EXPECT_EQ(counter.presses, 1);
 }
 
+// A camera that shows only some layers picks only among them: a press on a map camera's
+// pixel never lands on a building the map does not draw.
+TEST(EngineSystemsTest, PointerPressesPickOnlyWhatTheCameraShows) {
+    GameWorld gw;
+    GameObject& cam = gw.create("cam");
+    Camera& camera = cam.addComponent<Camera>();
+    camera.setCullingMask(1u << 9);
+    GameObject& wall = gw.create("wall");  // layer 0: not shown
+    wall.transform().setPosition({0, 0, 5});
+    wall.addComponent<BoxCollider>();
+    PressCounter& onWall = wall.addComponent<PressCounter>();
+    GameObject& marker = gw.create("marker");
+    marker.setLayer(9);
+    marker.transform().setPosition({0, 0, 10});
+    marker.addComponent<BoxCollider>();
+    PressCounter& onMarker = marker.addComponent<PressCounter>();
+    gw.step();
+    gw.input().postPointer(0, {640, 360}, true);
+    gw.step();
+    EXPECT_EQ(onWall.presses, 0);
+    EXPECT_EQ(onMarker.presses, 1);
+}
+
 }  // namespace

@@ -240,7 +240,7 @@ TEST_F(WidgetTest, PressAndDragOnAnObjectGoToTheObjectTheTopmostCameraSees) {
     mapCam.transform().setPosition(Vec3(0, 100, 0));
     std::vector<Vec3> rayOrigins;
     // Stand-in for the physics ray cast: rays from high up hit the map.
-    ui_.setObjectPicker([&](const Ray& ray) -> std::optional<PointerHit> {
+    ui_.setObjectPicker([&](const Ray& ray, uint32_t) -> std::optional<PointerHit> {
         rayOrigins.push_back(ray.origin);
         return PointerHit{ray.origin.y > 50 ? &map : &other, ray.origin + Vec3(0, -100, 0)};
     });
