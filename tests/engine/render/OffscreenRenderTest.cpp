@@ -46,6 +46,65 @@ TEST_F(OffscreenScene, LitBoxIsShadedByTheSun) {
     EXPECT_LT(lit.g, 0.3f);
 }
 
+TEST_F(OffscreenScene, PointAndSpotLightsReachAsFarAsTheirRange) {
+    camera({0, 0, -5});
+    // A wide lit wall; only the local lights shine on it.
+    box({0, 0, 0}, Material::create("Wall", Shader::Lit, {1, 1, 1, 1}), Vec3(20, 20, 0.2f));
+    auto& lamp = tw_.create("Lamp");
+    lamp.transform().setPosition({-3, 0, -1});
+    Light& point = lamp.addComponent<Light>();
+    point.setType(LightType::Point);
+    point.setColor({1, 0, 0});
+    point.setIntensity(3);
+    point.setRange(2.5f);
+    const Image img = frame();
+    // Left of centre, in reach: red; the right side is out of reach.
+    const Vec4 nearLamp = at(img, 12, 24), far = at(img, 52, 24);
+    EXPECT_GT(nearLamp.r, far.r + 0.2f);
+    EXPECT_LT(nearLamp.g, nearLamp.r);
+    point.setEnabled(false);
+    EXPECT_LT(at(frame(), 12, 24).r, nearLamp.r - 0.2f) << "a disabled light gives nothing";
+    // A spot light lights what is inside its cone only.
+    point.setEnabled(true);
+    point.setType(LightType::Spot);
+    point.setRange(10);
+    point.setSpotAngle(20);
+    lamp.transform().setPosition({0, 0, -3});
+    lamp.transform().setEulerAngles({0, 0, 0});  // along +Z, onto the wall's middle
+    const Image spot = frame();
+    EXPECT_GT(at(spot, 32, 24).r, at(spot, 4, 24).r + 0.2f);
+}
+
+TEST_F(OffscreenScene, FogHidesFarThingsInItsColour) {
+    Camera& cam = camera({0, 0, -5});
+    cam.setFarClip(1000);
+    box({0, 0, 200}, Material::create("Far", Shader::Lit, {1, 0, 0, 1}), Vec3(200, 200, 1));
+    auto& sun = tw_.create("Sun");
+    sun.addComponent<Light>().setIntensity(1);
+    const Vec4 clear = at(frame(), 32, 24);
+    EXPECT_GT(clear.r, 0.3f);
+    render_->settings().fog = true;
+    render_->settings().fogColor = {0, 1, 0, 1};
+    render_->settings().fogStart = 10;
+    render_->settings().fogEnd = 100;
+    EXPECT_TRUE(near(at(frame(), 32, 24), Vec4(0, 1, 0, 1))) << "beyond the fog's end: all fog";
+}
+
+TEST_F(OffscreenScene, CamerasDrawInDepthOrderIntoTheirViewports) {
+    Camera& back = camera({0, 0, -5});
+    back.setBackgroundColor({1, 0, 0, 1});
+    Camera& front = camera({0, 0, -5});
+    front.setBackgroundColor({0, 1, 0, 1});
+    front.setRect({0, 0, 0.5f, 1});  // the left half
+    front.setDepth(1);
+    const Image img = frame();
+    EXPECT_TRUE(near(at(img, 8, 24), Vec4(0, 1, 0, 1)));
+    EXPECT_TRUE(near(at(img, 56, 24), Vec4(1, 0, 0, 1)));
+    // Swapping the depths draws the full-screen camera last, over the whole frame.
+    front.setDepth(-1);
+    EXPECT_TRUE(near(at(frame(), 8, 24), Vec4(1, 0, 0, 1)));
+}
+
 // A top-down orthographic camera of half height 5 over a 64×48 frame: one world unit is
 // 4.8 pixels, world +X is screen right and world +Z is screen up.
 TEST_F(OffscreenScene, TopDownOrthographicCameraSeesTheBoxWhereExpected) {
