@@ -76,6 +76,8 @@ public:
     // a dry road, less on grass or sand; kNoGripLimit (the default) for no practical limit.
     // Finite and 0 or more.
     static constexpr float kNoGripLimit = 1000.0f;
+    // The fastest a wheel ever turns, grounded or in the air (rpm).
+    static constexpr float kMaxRpm = 10000.0f;
     float gripLimit() const { return gripLimit_; }
     void setGripLimit(float forcePerLoad);
 

@@ -12,6 +12,10 @@
 namespace engine::physics_detail {
 
 namespace {
+constexpr float kRpmToRadians = 2 * math::kPi / 60;  // rad/s per rpm
+}  // namespace
+
+namespace {
 
 constexpr int kIterations = 8;
 constexpr float kBumpStiffness = 0.2f;  // share of a bottomed-out overlap removed per step
@@ -196,6 +200,9 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const float radius = wc.radius(), travel = wc.suspensionDistance();
         const float inertia = 0.5f * wc.mass() * radius * radius;
         wr->omega += wc.motorTorque() * h / inertia;
+        // A free wheel under torque would spin up without end; no wheel turns faster than
+        // this (far beyond any road speed), so the numbers stay sane.
+        wr->omega = std::clamp(wr->omega, -WheelCollider::kMaxRpm * kRpmToRadians, WheelCollider::kMaxRpm * kRpmToRadians);
 
         const btTransform wt = frame * wr->localToBody;
         const btMatrix3x3& basis = wt.getBasis();

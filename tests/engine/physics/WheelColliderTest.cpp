@@ -373,3 +373,22 @@ TEST(WheelSlope, BrakedCarStandsOnAGentleSlope) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WheelInTheAir, SpinsUpUnderTorqueButNeverPastItsTopSpeed) {
+    PhysicsScene s;  // no ground: the car falls, its wheels touch nothing
+    Car car = s.car({0, 10, 0}, CarDesign{});
+    car.body->setUseGravity(false);
+    for (WheelCollider* w : car.wheels) w->setMotorTorque(3000);
+    s.steps(10);
+    EXPECT_GT(car.wheels[0]->rpm(), 100);
+    s.steps(250);
+    for (WheelCollider* w : car.wheels) {
+        EXPECT_FALSE(w->isGrounded());
+        EXPECT_LE(std::abs(w->rpm()), WheelCollider::kMaxRpm * 1.0001f);
+        EXPECT_GT(w->rpm(), 0.9f * WheelCollider::kMaxRpm);
+    }
+}
+
+}  // namespace
