@@ -94,7 +94,12 @@ float signedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
     return glm::dot(glm::cross(from, to), axis) < 0 ? -a : a;
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    // The ends need no trigonometry (full IK weights, finished blends).
+    if (!(t > 0.0f)) return a;
+    if (t >= 1.0f) return b;
+    return glm::slerp(a, b, t);
+}
 
 Quat lerp(const Quat& a, const Quat& b, float t) {
     t = clamp01(t);
