@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/Expect.h"
+
 #include <cmath>
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
 using namespace engine;
+using testing_support::expectNear;
 
 namespace {
 
-void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(MathTest, EulerAnglesRoundTripIntoZeroTo360) {
     struct Case { Vec3 in, out; };
@@ -30,7 +28,7 @@ TEST(MathTest, EulerAnglesRoundTripIntoZeroTo360) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
         const Vec3 e = math::eulerAngles(math::euler(c.in));
-        expectVec(e, c.out, 2e-3f);
+        expectNear(e, c.out, 2e-3f);
         for (int i = 0; i < 3; ++i) {
             EXPECT_GE(e[i], 0.0f);
             EXPECT_LT(e[i], 360.0f);
@@ -40,25 +38,25 @@ TEST(MathTest, EulerAnglesRoundTripIntoZeroTo360) {
 
 TEST(MathTest, EulerAppliesZThenXThenY) {
     // z 90 turns X onto Y; then x 90 turns Y onto Z; then y 90 turns Z onto X.
-    expectVec(math::euler(90, 90, 90) * Vec3(1, 0, 0), Vec3(1, 0, 0));
+    expectNear(math::euler(90, 90, 90) * Vec3(1, 0, 0), Vec3(1, 0, 0));
     // A turn of y 90 takes forward to the right in a left-handed, Y-up world.
-    expectVec(math::euler(0, 90, 0) * math::kForward, math::kRight);
+    expectNear(math::euler(0, 90, 0) * math::kForward, math::kRight);
     // x 90 pitches forward down.
-    expectVec(math::euler(90, 0, 0) * math::kForward, Vec3(0, -1, 0));
+    expectNear(math::euler(90, 0, 0) * math::kForward, Vec3(0, -1, 0));
     // Products compose right operand first.
     const Quat a = math::euler(0, 90, 0), b = math::euler(90, 0, 0);
-    expectVec((a * b) * math::kForward, a * (b * math::kForward));
+    expectNear((a * b) * math::kForward, a * (b * math::kForward));
 }
 
 TEST(MathTest, LookRotationPointsForwardAlongTheDirection) {
     const Vec3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}, {0, -1, 0}, {-3, 0.5f, 2}};
     for (const Vec3& d : dirs) {
         const Quat q = math::lookRotation(d);
-        expectVec(q * math::kForward, glm::normalize(d));
+        expectNear(q * math::kForward, glm::normalize(d));
         EXPECT_TRUE(math::isFinite(q));
     }
     const Quat zero = math::lookRotation(Vec3(0));
-    expectVec(zero * math::kForward, math::kForward);
+    expectNear(zero * math::kForward, math::kForward);
 }
 
 TEST(MathTest, SmoothingFormsMatchHandComputedValues) {
@@ -114,7 +112,7 @@ TEST(MathTest, CriticalSmoothingConvergesWithoutOvershootAndSnapsAtZeroTime) {
     EXPECT_EQ(v, 0.0f);
     Vec3 vv(0);
     const Vec3 p = math::smoothDamp(Vec3(0), Vec3(1, 2, 3), vv, 0.0f, 0.02f);
-    expectVec(p, Vec3(1, 2, 3));
+    expectNear(p, Vec3(1, 2, 3));
     // No time passing changes nothing.
     v = 1;
     EXPECT_EQ(math::smoothDamp(2.0f, 4.0f, v, 0.5f, 0.0f), 2.0f);
@@ -144,10 +142,10 @@ TEST(MathTest, RandomFormsStayInTheirRangesAndRepeatFromTheSeed) {
 }
 
 TEST(MathTest, HsvCornersMatchPrimaries) {
-    expectVec(math::hsvToRgb(0, 1, 1), {1, 0, 0});
-    expectVec(math::hsvToRgb(1.0f / 3, 1, 1), {0, 1, 0});
-    expectVec(math::hsvToRgb(2.0f / 3, 1, 1), {0, 0, 1});
-    expectVec(math::hsvToRgb(0.5f, 0, 0.5f), {0.5f, 0.5f, 0.5f});
+    expectNear(math::hsvToRgb(0, 1, 1), {1, 0, 0});
+    expectNear(math::hsvToRgb(1.0f / 3, 1, 1), {0, 1, 0});
+    expectNear(math::hsvToRgb(2.0f / 3, 1, 1), {0, 0, 1});
+    expectNear(math::hsvToRgb(0.5f, 0, 0.5f), {0.5f, 0.5f, 0.5f});
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/Expect.h"
+
 #include "engine/core/Layers.h"
 #include "tests/fixtures/TestWorld.h"
 
 using namespace engine;
+using testing_support::expectNear;
 using testing_support::TestWorld;
 
 namespace {
 
-void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(TransformTest, ParentingKeepsOrResetsTheWorldPose) {
     TestWorld tw;
@@ -22,21 +20,21 @@ TEST(TransformTest, ParentingKeepsOrResetsTheWorldPose) {
     GameObject& a = tw.create("a");
     a.transform().setPosition({10, 0, 5});
     a.transform().setParent(&parent.transform(), true);
-    expectVec(a.transform().position(), {10, 0, 5});
-    expectVec(a.transform().localPosition(), {-2.5f, 0, 0});
-    expectVec(a.transform().lossyScale(), {1, 1, 1});
+    expectNear(a.transform().position(), {10, 0, 5});
+    expectNear(a.transform().localPosition(), {-2.5f, 0, 0});
+    expectNear(a.transform().lossyScale(), {1, 1, 1});
 
     GameObject& b = tw.create("b");
     b.transform().setPosition({0, 0, 1});
     b.transform().setParent(&parent.transform(), false);
-    expectVec(b.transform().localPosition(), {0, 0, 1});
-    expectVec(b.transform().position(), {12, 0, 0});  // forward of the parent is +X, scaled 2
-    expectVec(b.transform().forward(), {1, 0, 0});
+    expectNear(b.transform().localPosition(), {0, 0, 1});
+    expectNear(b.transform().position(), {12, 0, 0});  // forward of the parent is +X, scaled 2
+    expectNear(b.transform().forward(), {1, 0, 0});
 
     // Moving the parent moves the children.
     parent.transform().setPosition({0, 0, 0});
-    expectVec(b.transform().position(), {2, 0, 0});
-    expectVec(a.transform().inverseTransformPoint(a.transform().position()), {0, 0, 0});
+    expectNear(b.transform().position(), {2, 0, 0});
+    expectNear(a.transform().inverseTransformPoint(a.transform().position()), {0, 0, 0});
 }
 
 TEST(TransformTest, ReparentingToTheSameParentChangesNothingAndCyclesAreRefused) {
@@ -75,12 +73,12 @@ TEST(TransformTest, LookAtAndRotateAround) {
     TestWorld tw;
     GameObject& o = tw.create();
     o.transform().lookAt({5, 0, 0});
-    expectVec(o.transform().forward(), {1, 0, 0});
+    expectNear(o.transform().forward(), {1, 0, 0});
     o.transform().lookAt(o.transform().position());  // no direction: unchanged
-    expectVec(o.transform().forward(), {1, 0, 0});
+    expectNear(o.transform().forward(), {1, 0, 0});
     o.transform().setPosition({0, 0, 1});
     o.transform().rotateAround({0, 0, 0}, {0, 1, 0}, 90);
-    expectVec(o.transform().position(), {1, 0, 0});
+    expectNear(o.transform().position(), {1, 0, 0});
 }
 
 TEST(LayersTest, NamesAndMasks) {
