@@ -64,6 +64,7 @@ struct Http::Transfer {
     const Scene* ownerScene = nullptr;
     CURL* easy = nullptr;
     size_t maxBytes = 0;
+    float timeoutSeconds = 0;
     bool tooLarge = false;
     bool image = false;
     ImageLimits limits;
@@ -147,23 +148,26 @@ std::string Http::addressRefusal(std::string_view url) {
     return why;
 }
 
-std::shared_ptr<HttpRequest> Http::get(std::string url, Component* owner, Callback onDone) {
-    return start(std::move(url), nullptr, false, {}, owner, std::move(onDone));
+std::shared_ptr<HttpRequest> Http::get(std::string url, Component* owner, Callback onDone,
+                                       const RequestLimits& caps) {
+    return start(std::move(url), nullptr, false, {}, caps, owner, std::move(onDone));
 }
 
 std::shared_ptr<HttpRequest> Http::postForm(std::string url, const FormFields& fields,
-                                            Component* owner, Callback onDone) {
-    return start(std::move(url), &fields, false, {}, owner, std::move(onDone));
+                                            Component* owner, Callback onDone,
+                                            const RequestLimits& caps) {
+    return start(std::move(url), &fields, false, {}, caps, owner, std::move(onDone));
 }
 
 std::shared_ptr<HttpRequest> Http::getImage(std::string url, const ImageLimits& limits,
-                                            Component* owner, Callback onDone) {
-    return start(std::move(url), nullptr, true, limits, owner, std::move(onDone));
+                                            Component* owner, Callback onDone,
+                                            const RequestLimits& caps) {
+    return start(std::move(url), nullptr, true, limits, caps, owner, std::move(onDone));
 }
 
 std::shared_ptr<HttpRequest> Http::start(std::string url, const FormFields* form, bool image,
-                                         const ImageLimits& limits, Component* owner,
-                                         Callback onDone) {
+                                         const ImageLimits& limits, const RequestLimits& caps,
+                                         Component* owner, Callback onDone) {
     auto t = std::make_unique<Transfer>();
     t->request = std::make_shared<HttpRequest>(std::move(url));
     t->onDone = std::move(onDone);
@@ -173,7 +177,9 @@ std::shared_ptr<HttpRequest> Http::start(std::string url, const FormFields* form
     }
     t->image = image;
     t->limits = limits;
-    t->maxBytes = image ? std::min(settings_.maxReplyBytes, limits.maxBytes) : settings_.maxReplyBytes;
+    const size_t replyCap = caps.maxReplyBytes.value_or(settings_.maxReplyBytes);
+    t->maxBytes = image ? std::min(replyCap, limits.maxBytes) : replyCap;
+    t->timeoutSeconds = std::max(0.001f, caps.timeoutSeconds.value_or(settings_.timeoutSeconds));
     HttpRequest& r = *t->request;
 
     const std::string refusal = addressRefusal(r.url_);
@@ -196,7 +202,7 @@ std::shared_ptr<HttpRequest> Http::start(std::string url, const FormFields* form
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(std::max(0, settings_.maxRedirects)));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max(0.001f, settings_.timeoutSeconds) * 1000));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t->timeoutSeconds * 1000));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                      long(std::max(0.001f, settings_.connectTimeoutSeconds) * 1000));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->maxBytes));
@@ -254,7 +260,7 @@ void Http::poll() {
         } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             r.error_ = "reply larger than " + std::to_string(t->maxBytes) + " bytes";
         } else if (result == CURLE_OPERATION_TIMEDOUT) {
-            r.error_ = "timed out after " + secondsText(settings_.timeoutSeconds) + " s";
+            r.error_ = "timed out after " + secondsText(t->timeoutSeconds) + " s";
         } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
             // The first address was checked: this is where a redirect led.
             r.error_ = "redirect to a non-https address refused";

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,13 @@ struct HttpSettings {
     size_t maxReplyBytes = 8u << 20;   // bytes of (decoded) body; a longer reply fails
     int maxRedirects = 5;              // each one to an HTTPS address only
     std::string userAgent = "citydrive";
+};
+
+// The caps of one request. An unset one is the world-wide value of HttpSettings; a set
+// one replaces it, higher or lower (e.g. a small reply expected quickly).
+struct RequestLimits {
+    std::optional<float> timeoutSeconds = {};  // s, the whole transfer from the first poll
+    std::optional<size_t> maxReplyBytes = {};  // bytes of (decoded) body; a longer reply fails
 };
 
 // Form fields sent as application/x-www-form-urlencoded, in this order.
@@ -52,12 +60,15 @@ public:
 
     // Main thread only.
     std::shared_ptr<HttpRequest> get(std::string url, Component* owner = nullptr,
-                                     Callback onDone = {});
+                                     Callback onDone = {}, const RequestLimits& caps = {});
     std::shared_ptr<HttpRequest> postForm(std::string url, const FormFields& fields,
-                                          Component* owner = nullptr, Callback onDone = {});
-    // GET whose reply is decoded (off the main thread) into HttpRequest::image().
+                                          Component* owner = nullptr, Callback onDone = {},
+                                          const RequestLimits& caps = {});
+    // GET whose reply is decoded (off the main thread) into HttpRequest::image(). The
+    // reply may be no longer than the smaller of the request's cap and limits.maxBytes.
     std::shared_ptr<HttpRequest> getImage(std::string url, const ImageLimits& limits = {},
-                                          Component* owner = nullptr, Callback onDone = {});
+                                          Component* owner = nullptr, Callback onDone = {},
+                                          const RequestLimits& caps = {});
 
     // Moves transfers on and finishes those that are done. Main thread only.
     void poll();
@@ -78,8 +89,8 @@ private:
     struct Impl;
     static size_t writeBody(char* data, size_t size, size_t count, void* user);
     std::shared_ptr<HttpRequest> start(std::string url, const FormFields* form, bool image,
-                                       const ImageLimits& limits, Component* owner,
-                                       Callback onDone);
+                                       const ImageLimits& limits, const RequestLimits& caps,
+                                       Component* owner, Callback onDone);
 
     HttpSettings settings_;
     std::unique_ptr<Impl> impl_;

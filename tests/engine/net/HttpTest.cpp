@@ -194,6 +194,45 @@ TEST_F(HttpTest, RepliesGiveSuccessOrAReportedFailure) {
     EXPECT_EQ(quick.pendingCount(), 0u);
 }
 
+TEST_F(HttpTest, EachRequestMayHaveItsOwnTimeoutAndReplyCap) {
+    enum class Kind { Get, Image, Form };
+    struct Case {
+        const char* path;
+        Kind kind;
+        RequestLimits caps;
+        bool ok;
+        const char* error;  // part of the failure message
+    };
+    const Case cases[] = {
+        {"/ok", Kind::Get, {}, true, ""},
+        {"/big", Kind::Get, {}, false, "larger than 100000 bytes"},  // the world-wide cap
+        {"/big", Kind::Get, {.maxReplyBytes = 300000}, true, ""},
+        {"/ok", Kind::Get, {.maxReplyBytes = 3}, false, "larger than 3 bytes"},
+        {"/big-chunked", Kind::Get, {.maxReplyBytes = 64u << 10}, false, "larger than 65536 bytes"},
+        {"/slow", Kind::Get, {.timeoutSeconds = 0.5f}, false, "timed out after 0.5 s"},
+        {"/form", Kind::Form, {.timeoutSeconds = 10, .maxReplyBytes = 64u << 10}, true, ""},
+        {"/form", Kind::Form, {.maxReplyBytes = 10}, false, "larger than 10 bytes"},
+        {"/image.png", Kind::Image, {.timeoutSeconds = 10, .maxReplyBytes = 2u << 20}, true, ""},
+        {"/image.png", Kind::Image, {.maxReplyBytes = 20}, false, "larger than 20 bytes"},
+    };
+    HttpSettings settings;
+    settings.timeoutSeconds = 10;
+    settings.maxReplyBytes = 100000;
+    Http http(settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::shared_ptr<HttpRequest> r;
+        switch (c.kind) {
+            case Kind::Get: r = http.get(server_.url(c.path), nullptr, {}, c.caps); break;
+            case Kind::Image: r = http.getImage(server_.url(c.path), {}, nullptr, {}, c.caps); break;
+            case Kind::Form: r = http.postForm(server_.url(c.path), {{"AD", "AD"}}, nullptr, {}, c.caps); break;
+        }
+        finish(http, *r);  // at most 5 s: the slow reply must meet its own timeout
+        EXPECT_EQ(r->succeeded(), c.ok) << r->error();
+        EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+    }
+}
+
 TEST_F(HttpTest, FormPostArrivesWithItsFieldsEncoded) {
     Http http;
     std::string seen;
