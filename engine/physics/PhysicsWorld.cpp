@@ -156,21 +156,21 @@ void PhysicsWorld::bindScene(Scene& scene) {
 }
 
 void PhysicsWorld::clear() {
-    for (auto& [j, rec] : joints_) {
+    for (JointRec* rec : jointList_) {
         removeJointConstraint(*rec);
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
-    for (auto& [w, rec] : wheels_) {
+    for (WheelRec* rec : wheelList_) {
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
-    for (auto& [c, rec] : colliders_) {
+    for (ColliderRec* rec : colliderList_) {
         if (rec->object) dynamics_->removeCollisionObject(rec->object.get());
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
-    for (auto& [b, rec] : bodies_) {
+    for (BodyRec* rec : bodyList_) {
         if (rec->inWorld) dynamics_->removeRigidBody(rec->body.get());
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
@@ -183,6 +183,7 @@ void PhysicsWorld::clear() {
     colliderList_.clear();
     bodyList_.clear();
     wheelList_.clear();
+    jointList_.clear();
     wheelBodies_.clear();
     dirtyColliders_.clear();
     dirtyBodies_.clear();
@@ -266,7 +267,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     bodies_[&b] = std::move(rec);
     markSubtree(b.gameObject());
     // Joints naming this body as their connected one can now be made.
-    for (auto& [j, jr] : joints_) queue(*jr);
+    for (JointRec* jr : jointList_) queue(*jr);
 }
 
 void PhysicsWorld::removeBody(RigidBody& b) {
@@ -278,7 +279,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         b.velocity_ = toGlm(rec->body->getLinearVelocity());
         b.angularVelocity_ = toGlm(rec->body->getAngularVelocity());
     }
-    for (auto& [j, jr] : joints_) {
+    for (JointRec* jr : jointList_) {
         if (jr->a == rec || jr->b == rec) {
             removeJointConstraint(*jr);
             queue(*jr);
@@ -349,6 +350,7 @@ void PhysicsWorld::addJoint(Joint& j) {
     rec->comp = &j;
     j.rec_ = rec.get();
     j.world_ = this;
+    jointList_.push_back(rec.get());
     queue(*rec);
     joints_[&j] = std::move(rec);
 }
@@ -357,6 +359,7 @@ void PhysicsWorld::removeJoint(Joint& j) {
     auto it = joints_.find(&j);
     if (it == joints_.end()) return;
     removeJointConstraint(*it->second);
+    eraseValue(jointList_, it->second.get());
     eraseValue(dirtyJoints_, it->second.get());
     j.rec_ = nullptr;
     j.world_ = nullptr;
@@ -559,7 +562,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
     RigidBody& comp = *b.comp;
     Transform& t = b.object->transform();
     // Joints hold frames relative to the centre of mass: they are made again.
-    for (auto& [j, jr] : joints_)
+    for (JointRec* jr : jointList_)
         if (jr->a == &b || jr->b == &b || jr->comp->connectedBody() == &comp ||
             &jr->comp->gameObject() == b.object) {
             removeJointConstraint(*jr);

@@ -245,15 +245,18 @@ private:
     double lastStepTime_ = 0;
     uint64_t scannedEpoch_ = 0;  // Transform::poseEpoch() when moves were last taken in
 
+    // Owners, looked up by component and never walked: their order is the heap's. Every
+    // walk goes through the lists below, in registration order, so that the same scene
+    // and input hand Bullet its objects and constraints in the same order on every run.
     std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
     std::unordered_map<const RigidBody*, std::unique_ptr<BodyRec>> bodies_;
     std::unordered_map<const WheelCollider*, std::unique_ptr<WheelRec>> wheels_;
     std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints_;
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject_;
-    // Walk lists in a fixed order (registration order) for determinism.
     std::vector<ColliderRec*> colliderList_;
     std::vector<BodyRec*> bodyList_;  // ancestors before descendants once sorted
     std::vector<WheelRec*> wheelList_;
+    std::vector<JointRec*> jointList_;
     std::vector<BodyRec*> wheelBodies_;
     bool bodiesUnsorted_ = false;
 

@@ -93,16 +93,25 @@ TEST(ScriptedWalk, RunsTurnsJumpsAndEndsOnTheGround) {
 namespace {
 
 // The same seed and input give the same city, to the last bit of every object's pose:
-// physics, animation, navigation and the game's own steps are all repeatable.
-TEST(ScriptedWalk, TheSameRunTwiceEndsInTheSameState) {
-    auto run = [] {
-        testing_support::GameWorld gw;
-        startCity(gw, CITYDRIVE_WALK_FILE);
-        for (int i = 0; i < 60 * 6; ++i) gw.world().tick(1.0f / 60.0f);
-        return gw.scene().stateHash();
+// physics, animation, navigation and the game's own steps are all repeatable, on foot and
+// through getting into a car (the figure's ragdoll joints are made then), driving it and
+// getting out. Each run is played in a fresh world, so the heap's addresses differ.
+TEST(ScriptedRuns, TheSameRunTwiceEndsInTheSameState) {
+    struct Case {
+        const char* file;
+        int frames;
     };
-    const uint64_t first = run();
-    EXPECT_EQ(first, run());
+    for (const Case& c : {Case{CITYDRIVE_WALK_FILE, 60 * 6}, Case{CITYDRIVE_ENTRY_FILE, 60 * 40}}) {
+        SCOPED_TRACE(c.file);
+        auto run = [&c] {
+            testing_support::GameWorld gw;
+            startCity(gw, c.file);
+            for (int i = 0; i < c.frames && !gw.world().quitRequested(); ++i) gw.world().tick(1.0f / 60.0f);
+            return gw.scene().stateHash();
+        };
+        const uint64_t first = run();
+        EXPECT_EQ(first, run());
+    }
 }
 
 }  // namespace
