@@ -3,6 +3,7 @@
 // Private to engine/physics: the Bullet world behind PhysicsSystem and the records that
 // tie components to Bullet objects. Game code never includes this header.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,19 @@ inline Vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat toGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform toBt(const Vec3& p, const Quat& r) { return btTransform(toBt(r), toBt(p)); }
+
+// How deep resting contacts settle (m).
+constexpr float kRestingOverlap = 0.005f;
+
+// A collider's frame in the world: its transform's rotation at the shape's centre.
+btTransform frameOf(const Collider& c);
+// How many parents a transform has.
+int depthOf(const Transform& t);
+
+template <class T>
+void eraseValue(std::vector<T*>& v, T* x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
 
 // Broadphase groups: statics meet only dynamic bodies, kinematic bodies meet dynamic
 // bodies and triggers, triggers meet bodies and triggers.
@@ -121,7 +135,10 @@ struct BodyRec {
 };
 
 // The physics world: owns every record and Bullet object, keeps them in line with the
-// scene, steps, reports events and answers queries.
+// scene, steps, reports events and answers queries. Its parts are defined in one file each:
+// PhysicsWorld.cpp (records and flush), PhysicsWorldBodies.cpp (bodies and colliders),
+// PhysicsWorldJoints.cpp, PhysicsWorldStep.cpp, PhysicsWorldEvents.cpp (contact events) and
+// PhysicsWorldQueries.cpp.
 class PhysicsWorld {
 public:
     PhysicsWorld();
@@ -225,6 +242,8 @@ private:
     void applyMoves(BodyRec& b, float dt);
     void sweepAhead(BodyRec& b, float dt);
     void writeBack();
+    // What the step or the interpolation wrote to the body's transforms is now known.
+    void markSeen(BodyRec& b);
     void updateRiders(BodyRec& b);
     void sortBodies();
     void collectEvents();
