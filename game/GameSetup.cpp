@@ -1,6 +1,10 @@
 #include "game/GameSetup.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "game/SafetyNet.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
 #include "game/ui/TouchPanel.h"
@@ -14,7 +18,13 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
     CarTemplates::registerAll(world.templates());
     DriveVehicle::install(world);  // puts the entry records on the car templates
     TrackDrive::install(world);
+    world.addReportField("safetyNet", [&world]() -> nlohmann::json {
+        const SafetyNet* net = world.scene().findObjectOfType<SafetyNet>();
+        if (net == nullptr) return nullptr;
+        return {{"rescues", net->rescues()}, {"removals", net->removals()}};
+    });
     return [controlMode](engine::Scene& scene) {
+        SafetyNet::addTo(scene);
         if (OnFootSetup::addTo(scene) != nullptr && controlMode == ControlMode::touch) TouchPanel::build(scene);
     };
 }

@@ -12,8 +12,9 @@ class World;
 namespace game {
 
 // Everything the game brings to a world: its templates (the drivable cars, the playable
-// figure), the scripted test drive on the track, its run-report fields, and the step that
-// puts the input hub, the cameras and the scene manager into each built scene.
+// figure), the scripted test drive on the track, its run-report fields ("safetyNet": the
+// rescues and removals of the scene's SafetyNet so far), and the step that puts the safety
+// net, the input hub, the cameras and the scene manager into each built scene.
 class GameSetup {
 public:
     // Call once at start-up, after the engine's systems are added and before the content

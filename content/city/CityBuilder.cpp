@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/city/CityMap.h"
+#include "content/city/EdgeWall.h"
 #include "content/models/ContentLayers.h"
 #include "content/models/MeshBuilder.h"
 #include "content/models/ModelTemplates.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr float kGroundBottom = -1.0f;  // m: underside of every ground slab
 constexpr float kBasinBottom = -3.0f;   // m: floor of the lake
 constexpr float kMarkingLift = 0.012f;  // m: paint above the road, clear of depth fighting
+constexpr float kEdgeWallHeight = 2.4f;     // m above the outer pavement: higher than any jump
+constexpr float kEdgeWallThickness = 0.8f;  // m
+constexpr float kFieldWidth = 400;          // m of fields beyond the wall
 
 Vec4 surfaceColour(Surface s, bool flush) {
     switch (s) {
@@ -98,6 +102,7 @@ public:
         map.layout = layout_;
         lit_ = engine::Material::create("CityLit", engine::Shader::Lit);
         ground();
+        edges();
         markings();
         buildings();
         trees();
@@ -130,6 +135,32 @@ private:
             o.setTag(surfaceTag(s));
             if (isWalkable(s)) navSource(o, tops, engine::kNavAreaWalkable);
         }
+    }
+
+    // Round the outer pavement a wall that nothing drives, walks or jumps over, and beyond it
+    // fields, so that the city never ends in a drop.
+    void edges() {
+        const GroundRect& b = c_.bounds;
+        EdgeWallStyle wall;
+        wall.height = kEdgeWallHeight;
+        wall.thickness = kEdgeWallThickness;
+        wall.base = c_.kerbHeight;
+        wall.sink = c_.kerbHeight - kGroundBottom;
+        wall.capHeight = 0.15f;
+        wall.layer = ContentLayers::kBuildings;
+        const float t = wall.thickness;
+        // Outside the walkable ground, so the navigation mesh needs no part of it.
+        EdgeWall::build(scene_, *root_, "CityWall", b.minX - t, b.minZ - t, b.maxX + t, b.maxZ + t, wall, lit_);
+
+        EdgeWallStyle field;
+        field.height = 0;
+        field.thickness = kFieldWidth;
+        field.sink = -kGroundBottom;
+        field.colour = surfaceColour(Surface::Grass, false);
+        field.tag = surfaceTag(Surface::Grass);
+        field.layer = ContentLayers::kGround;
+        const float f = t + kFieldWidth;
+        EdgeWall::build(scene_, *root_, "Fields", b.minX - f, b.minZ - f, b.maxX + f, b.maxZ + f, field, lit_);
     }
 
     // Lane lines, centre lines and stop lines: paint on the road, drawn with the ground.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/city/EdgeWall.h"
 #include "content/models/ContentLayers.h"
 #include "content/models/MeshBuilder.h"
 #include "engine/core/GameObject.h"
@@ -59,6 +60,39 @@ GameObject& TrackBuilder::build(engine::Scene& scene) {
              {0.3f, 0.5f, 0.22f, 1}, material);
         slab(scene, root.transform(), "Sand", "sand", {150, 0.005f, 0}, {60, 0.01f, 200}, math::identity(),
              {0.86f, 0.78f, 0.56f, 1}, material);
+
+        // Round the edge a striped kerb inside a concrete barrier, and grass beyond.
+        const float half = kSize * 0.5f;
+        EdgeWallStyle barrier;
+        barrier.height = kBarrierHeight;
+        barrier.thickness = 0.6f;
+        barrier.sink = 0.2f;
+        barrier.colour = {0.7f, 0.7f, 0.68f, 1};
+        barrier.stripeLength = 4;
+        barrier.stripeColour = {0.64f, 0.64f, 0.62f, 1};
+        barrier.layer = ContentLayers::kProps;
+        EdgeWall::build(scene, root.transform(), "Barrier", -half, -half, half, half, barrier, material);
+        EdgeWallStyle kerb;
+        kerb.height = 0.1f;
+        kerb.thickness = 1.2f;
+        kerb.sink = 0.2f;
+        kerb.colour = {0.8f, 0.12f, 0.1f, 1};
+        kerb.stripeLength = 2;
+        kerb.stripeColour = {0.95f, 0.95f, 0.93f, 1};
+        kerb.tag = "street";
+        kerb.layer = ContentLayers::kGround;
+        const float in = half - barrier.thickness;
+        EdgeWall::build(scene, root.transform(), "Kerb", -in, -in, in, in, kerb, material);
+        EdgeWallStyle field;
+        field.height = 0;
+        field.thickness = kFieldWidth;
+        field.base = -0.01f;
+        field.sink = 1;
+        field.colour = {0.3f, 0.5f, 0.22f, 1};
+        field.tag = "grass";
+        field.layer = ContentLayers::kGround;
+        const float out = half + kFieldWidth;
+        EdgeWall::build(scene, root.transform(), "Field", -out, -out, out, out, field, material);
 
         // Ramps: boxes tilted about X, rising towards +Z, their low edge sunk into the ground.
         struct Ramp {

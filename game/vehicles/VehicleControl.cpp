@@ -37,6 +37,9 @@ constexpr float kLightRate = 0.5f;    // intensity change per physics step
 constexpr float kEngineBrake = 1000;  // N*m on every wheel with the throttle released
 constexpr float kLimitBrake = 2000;   // N*m on a driven wheel over its gear's speed limit
 constexpr float kAirbornePush = 5000; // N down per wheel off the ground
+// m/s of fall beyond which the push stops: it holds the car down over crests and hops, but
+// never speeds up a fall, so a car that leaves the ground falls under gravity alone.
+constexpr float kAirbornePushFallLimit = 10;
 constexpr float kMaxRPM = 5500;
 constexpr float kOverRevRPM = 5200;   // where the engine falls back to above kMaxRPM
 
@@ -332,7 +335,7 @@ void VehicleControl::fixedUpdate() {
         wheelFriction(c);
         boost(dt);
         wheelModelAndEffects(i, w, c, dt, frame);
-        if (!c.isGrounded()) rb.addForce(Vec3(0, -kAirbornePush, 0));
+        if (!c.isGrounded() && rb.velocity().y > -kAirbornePushFallLimit) rb.addForce(Vec3(0, -kAirbornePush, 0));
     }
 
     const float wheelRPM = driven > 1 ? rpmSum / float(driven) : rpmSum;

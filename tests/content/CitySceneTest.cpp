@@ -9,6 +9,7 @@
 #include "content/city/CityParser.h"
 #include "content/city/CityScenes.h"
 #include "content/city/DefaultCity.h"
+#include "content/city/TrackBuilder.h"
 #include "content/models/ContentLayers.h"
 #include "content/models/ModelTemplates.h"
 #include "engine/core/GameObject.h"
@@ -65,6 +66,64 @@ struct CityWorld {
 };
 
 const uint32_t kGroundOnly = (1u << ContentLayers::kGround) | (1u << ContentLayers::kWater);
+
+// Rays from half a metre inside the edge of `inner` (every 3 m along it, at each of `heights`),
+// outwards, square to the edge and 45 degrees either way, must all hit the edge wall
+// `wallName` within `reach` metres past the edge: there is no gap a car or a walker fits
+// through, corners included.
+void expectClosedEdge(engine::PhysicsSystem& physics, const GroundRect& inner, const std::string& wallName,
+                      std::initializer_list<float> heights, float reach) {
+    struct Edge {
+        Vec3 from, to, out;
+    };
+    const Edge edges[] = {
+        {{inner.minX, 0, inner.maxZ}, {inner.maxX, 0, inner.maxZ}, {0, 0, 1}},
+        {{inner.minX, 0, inner.minZ}, {inner.maxX, 0, inner.minZ}, {0, 0, -1}},
+        {{inner.maxX, 0, inner.minZ}, {inner.maxX, 0, inner.maxZ}, {1, 0, 0}},
+        {{inner.minX, 0, inner.minZ}, {inner.minX, 0, inner.maxZ}, {-1, 0, 0}},
+    };
+    int probes = 0;
+    for (const Edge& e : edges) {
+        const Vec3 along = glm::normalize(e.to - e.from);
+        const float length = glm::length(e.to - e.from);
+        for (float t = 0.5f; t <= length - 0.5f; t += 3)
+            for (float h : heights)
+                for (float side : {-1.0f, 0.0f, 1.0f}) {
+                    const Vec3 start = e.from + along * t - e.out * 0.5f + Vec3(0, h, 0);
+                    const Vec3 dir = glm::normalize(e.out + along * side);
+                    const float limit = (0.5f + reach) / glm::dot(dir, e.out);
+                    auto hit = physics.raycast(start, dir, limit, engine::Layers::kAll, engine::QueryTriggers::Ignore);
+                    ASSERT_TRUE(hit) << wallName << " open at " << start.x << ", " << start.y << ", " << start.z;
+                    const engine::Transform* parent = hit->gameObject->transform().parent();
+                    EXPECT_TRUE(parent != nullptr && parent->gameObject().name() == wallName)
+                        << hit->gameObject->name() << " at " << start.x << ", " << start.z;
+                    ++probes;
+                }
+    }
+    EXPECT_GT(probes, 100);
+}
+
+// The city ends in a wall round the outer pavement, higher than a jump, with fields beyond;
+// the track ends in a barrier inside its edge.
+TEST(CityScene, TheCityAndTheTrackAreClosedByWalls) {
+    {
+        CityWorld city(kSmallCity);
+        const GroundRect& b = city.layout->bounds;
+        expectClosedEdge(city.physics, b, "CityWall", {0.3f, 1.0f, 2.4f}, 1.0f);
+        // Beyond the wall lies ground, not a drop.
+        auto field = city.physics.raycast({b.maxX + 50, 5, 0}, Vec3(0, -1, 0), 10);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->gameObject->tag(), "grass");
+    }
+    {
+        TestWorld tw;
+        auto& physics = tw.world().addSystem<engine::PhysicsSystem>();
+        TrackBuilder::build(tw.scene());
+        physics.syncTransforms();
+        const float half = TrackBuilder::kSize * 0.5f - 1.5f;
+        expectClosedEdge(physics, {-half, -half, half, half}, "Barrier", {0.3f, 0.8f, 1.15f}, 1.5f);
+    }
+}
 
 TEST(CityScene, EveryPieceOfGroundCarriesItsSurfaceTag) {
     CityWorld city(kSmallCity);

@@ -22,7 +22,7 @@ CarScene::CarScene(const char* groundTag) {
     ground_ = &gw_.create("Ground");
     ground_->setTag(groundTag);
     ground_->transform().setPosition({0, -0.5f, 0});
-    ground_->addComponent<engine::BoxCollider>().setSize({400, 1, 400});
+    ground_->addComponent<engine::BoxCollider>().setSize({2000, 1, 2000});
 }
 
 CarScene::~CarScene() { game::GameControl::resetCommands(); }

@@ -20,7 +20,7 @@ class VehicleControl;
 namespace vehicles_test {
 
 // The headless scene for the car tests: every engine service, a flat static ground
-// (tagged `groundTag`, top at y = 0, 400 m across), the input hub in touch mode and cars
+// (tagged `groundTag`, top at y = 0, 2 km across, so no drive runs off it), the input hub in touch mode and cars
 // made of boxes with the content car's child names, fitted out by CarTemplates::equip.
 class CarScene {
 public:

@@ -276,6 +276,27 @@ TEST(Driving, AirborneWheelsArePushedDownAndHangAtTheirTravel) {
         EXPECT_FLOAT_EQ(w.wheelModel->localPosition().y, w.startPosition.y - car.carWheels.setting.Distance);
 }
 
+// The push holds a car down over a crest; it never drives a fall: past 10 m/s of fall the
+// car falls under gravity alone, as any body does.
+TEST(Driving, AFallingCarIsPushedOnlyUntilItFallsAtTenMetresASecond) {
+    struct Case {
+        float fallSpeed;     // m/s down at the start of the step
+        float acceleration;  // m/s^2 down during it
+    };
+    const Case cases[] = {{0, 9.81f + 20000.0f / 1200.0f}, {9, 9.81f + 20000.0f / 1200.0f}, {11, 9.81f}, {200, 9.81f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fallSpeed);
+        CarScene cs;
+        cs.ground().setActive(false);
+        VehicleControl& car = cs.addCar(VehicleStatus::Player, {0, 500, 0});
+        cs.hub().VehicleAccelForward(1);
+        cs.steps(1);
+        bodyOf(car).setVelocity({0, -c.fallSpeed, 0});
+        cs.steps(1);
+        EXPECT_NEAR(bodyOf(car).velocity().y, -c.fallSpeed - c.acceleration * 0.02f, 0.02f);
+    }
+}
+
 }  // namespace
 
 namespace {

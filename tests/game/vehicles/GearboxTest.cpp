@@ -109,7 +109,8 @@ TEST(Gearbox, GearKeysWorkOnlyForThePlayersManualCar) {
 // shifts are spaced by their lock-outs.
 TEST(Gearbox, AutomaticShiftsAtTheRpmThresholds) {
     CarScene cs;
-    VehicleControl& car = cs.addCar(VehicleStatus::AI);
+    // From one end of the ground, so the whole run stays on it.
+    VehicleControl& car = cs.addCar(VehicleStatus::AI, {0, 0, -900});
     aiOf(car).AIAccel = 1;
     struct Shift {
         double time;
@@ -119,8 +120,8 @@ TEST(Gearbox, AutomaticShiftsAtTheRpmThresholds) {
     std::vector<Shift> shifts;
     int gear = 0;
     float rpm = 0, speed = 0;
-    for (int i = 0; i < 900; ++i) {
-        if (i == 450) aiOf(car).AIAccel = 0;
+    for (int i = 0; i < 1200; ++i) {
+        if (i == 300) aiOf(car).AIAccel = 0;
         cs.steps(1);
         if (car.currentGear != gear)
             shifts.push_back({cs.world().time().timeSinceLevelLoad(), gear, car.currentGear, rpm, speed});
