@@ -6,6 +6,7 @@
 
 #include "content/city/CityMap.h"
 #include "content/city/EdgeWall.h"
+#include "content/city/TrafficGraph.h"
 #include "content/models/ContentLayers.h"
 #include "content/models/MeshBuilder.h"
 #include "content/models/ModelTemplates.h"
@@ -108,6 +109,7 @@ public:
         trees();
         lampPosts(map);
         junctionObjects(map);
+        TrafficGraph::build(scene_, *root_, c_, map);
         lightAndCameras();
         people();
         parked(map);

@@ -1,0 +1,38 @@
+#pragma once
+
+namespace engine {
+class Scene;
+class Transform;
+}  // namespace engine
+
+namespace content {
+
+struct CityLayout;
+class CityMap;
+
+// Lays the traffic graph on the city's lanes, as the scene editor would leave it: every
+// lane becomes a VehiclePath (under "Paths") of way points "1", "2", ... along its centre
+// line, in the direction of travel, each with a small trigger on the triggers' layer. Every
+// lane that arrives at a junction gets a junction object of its own (under the junction's
+// object, "Way-1", "Way-2", ...): a WaysControl whose way 1 is the lane's last way point and
+// whose other ways are the first way points of the lanes it may go on to, at most one per
+// other road (straight on, left and right; back the same road only where nothing else
+// leaves). Every lane carries traffic one way, so every way is one-way (mode number 0).
+// At a junction with lights the arriving lanes of the north-south roads go in phase 1 and
+// those of the east-west roads in phase 2, with the junction's green time; the lamp posts
+// show the light of the lane they stand beside.
+//
+// Call inside the city's build scope, after the junction and lamp-post objects exist, so
+// that every creation step sees the finished graph.
+class TrafficGraph {
+public:
+    static constexpr float kSpacing = 25;         // m between way points along a lane, at most
+    static constexpr float kHeight = 0.5f;        // m: way points float this far above the road
+    static constexpr float kTriggerRadius = 0.5f; // m
+    // A car's centre keeps within this share of the lane width of the lane's centre line.
+    static constexpr float kLaneReach = 0.25f;
+
+    static void build(engine::Scene& scene, engine::Transform& root, const CityLayout& layout, CityMap& map);
+};
+
+}  // namespace content
