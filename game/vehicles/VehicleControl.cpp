@@ -244,7 +244,9 @@ void VehicleControl::onCollisionEnter(const engine::Collision& collision) {
     engine::AudioSource& crash = *carSounds.crash;
     engine::RigidBody& rb = *body;
     if (!crash.isPlaying()) {
-        crash.setVolume(math::clamp(glm::length(rb.velocity()) / 10.0f, 0.1f, 1.0f));
+        // The car's own speed as this step found it, before the solver met the obstacle:
+        // the velocity left once a wall has stopped the car says nothing of the blow.
+        crash.setVolume(math::clamp(speed / kSpeedFactor / 10.0f, 0.1f, 1.0f));
         crash.play();
     }
     if (collision.collider == nullptr || !collision.collider->gameObject().compareTag("Water")) return;

@@ -5,13 +5,16 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/player/DriveVehicle.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/CarTemplates.h"
 #include "game/vehicles/VehicleControl.h"
 #include "tests/game/vehicles/CarScene.h"
 
@@ -218,8 +221,10 @@ TEST(Impact, CrashVolumeAndTheImpactOnAnotherCar) {
         HangingCar h(VehicleStatus::EmptyOn);
         VehicleControl& other = h.cs.addCar(VehicleStatus::EmptyOn, {10, 50, 0});
         other.gameObject().transform().find("Body")->gameObject().setTag(c.otherTag);
-        h.cs.steps(1);
         engine::RigidBody& rb = bodyOf(*h.car);
+        // The controller measures its speed in its step, before the collision is heard.
+        rb.setVelocity({0, 0.05f, c.ownSpeed});
+        h.cs.steps(1);
         rb.setVelocity({0, 0.05f, c.ownSpeed});
         rb.setAngularVelocity({1, 1, 1});
         engine::Collision hit;
@@ -238,6 +243,63 @@ TEST(Impact, CrashVolumeAndTheImpactOnAnotherCar) {
         // A lasting contact holds the other car's impact at 2, whatever the tag.
         h.car->onCollisionStay(hit);
         EXPECT_FLOAT_EQ(other.impactSlip, 2);
+    }
+}
+
+// The collisions a car's root is told of.
+struct HitLog : engine::Component {
+    std::vector<engine::Collision> hits;
+    void onCollisionEnter(const engine::Collision& c) override { hits.push_back(c); }
+};
+
+// A sedan from the game's templates run up along a straight (rolling on its wheels, pushed
+// by the test) and into a static wall at several speeds (the controller's measure). The
+// solver stops it at once, yet the collision carries the speed it came in with, and the
+// crash sounds as loud as that speed asks, up to full volume, never the quietest crash of
+// a car at rest.
+TEST(Impact, ATemplateCarDrivenIntoAWallCrashesWithTheSpeedItCameIn) {
+    struct Case {
+        float speed;
+        float volume;
+    };
+    const Case cases[] = {{15, 15 / VehicleControl::kSpeedFactor / 10}, {98, 1}, {179, 1}, {194, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        CarScene cs;
+        cs.ground().getComponent<engine::BoxCollider>()->setSize({40, 1, 1400});
+        // Up to speed at 5 m/s per second, then held there for the last 30 m to the wall.
+        const float v = c.speed / VehicleControl::kSpeedFactor;
+        engine::GameObject& wall = cs.world().create("Wall");
+        wall.transform().setPosition({0, 2, v * v / 10 + 30});
+        wall.addComponent<engine::BoxCollider>().setSize({20, 4, 1});
+        engine::World& world = cs.world().world();
+        CarTemplates::registerAll(world.templates());
+        DriveVehicle::install(world);
+        engine::GameObject& car =
+            cs.scene().instantiate(*world.templates().find("CarSedan"), {0, 0, 0}, engine::math::identity());
+        auto& log = car.addComponent<HitLog>();
+        cs.steps(25);  // settled on its wheels
+        VehicleControl& vc = *car.getComponent<VehicleControl>();
+        engine::RigidBody& rb = *car.getComponent<engine::RigidBody>();
+        car.getComponent<AIVehicle>()->vehicleStatus = VehicleStatus::AI;
+        ASSERT_FALSE(vc.carSounds.crash->isPlaying());
+
+        auto wallHit = [&]() -> const engine::Collision* {
+            for (const engine::Collision& h : log.hits)
+                if (h.gameObject == &wall) return &h;
+            return nullptr;
+        };
+        for (int i = 0; i < 2000 && wallHit() == nullptr; ++i) {
+            rb.setVelocity({0, rb.velocity().y, std::min(v, 0.1f * float(i))});
+            cs.steps(1);
+        }
+        const engine::Collision* hit = wallHit();
+        ASSERT_NE(hit, nullptr);
+        EXPECT_LT(glm::length(rb.velocity()), 0.2f * v) << "the wall stopped the car";
+        EXPECT_NEAR(-hit->relativeVelocity.z, v, 0.05f * v);
+        EXPECT_LT(std::abs(hit->relativeVelocity.x), 0.5f);
+        EXPECT_TRUE(vc.carSounds.crash->isPlaying());
+        EXPECT_NEAR(vc.carSounds.crash->volume(), c.volume, 0.02f);
     }
 }
 
