@@ -21,7 +21,12 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
     world.addReportField("safetyNet", [&world]() -> nlohmann::json {
         const SafetyNet* net = world.scene().findObjectOfType<SafetyNet>();
         if (net == nullptr) return nullptr;
-        return {{"rescues", net->rescues()}, {"removals", net->removals()}};
+        const SafetyNet::Survey now = net->survey();
+        return {{"rescues", net->rescues()},
+                {"removals", net->removals()},
+                {"floorY", net->hasWorld() ? nlohmann::json(net->world().min.y) : nlohmann::json()},
+                {"lowestBodyY", now.lowestY},
+                {"nonFiniteBodies", now.nonFinite}};
     });
     return [controlMode](engine::Scene& scene) {
         SafetyNet::addTo(scene);

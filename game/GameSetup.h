@@ -13,7 +13,8 @@ namespace game {
 
 // Everything the game brings to a world: its templates (the drivable cars, the playable
 // figure), the scripted test drive on the track, its run-report fields ("safetyNet": the
-// rescues and removals of the scene's SafetyNet so far), and the step that puts the safety
+// rescues and removals of the scene's SafetyNet so far, the world's floor, the lowest
+// dynamic body and the count of bodies at non-finite positions), and the step that puts the safety
 // net, the input hub, the cameras and the scene manager into each built scene.
 class GameSetup {
 public:

@@ -119,6 +119,22 @@ void SafetyNet::update() {
     }
 }
 
+SafetyNet::Survey SafetyNet::survey() const {
+    Survey s;
+    bool any = false;
+    for (engine::RigidBody* body : scene().findObjectsOfType<engine::RigidBody>()) {
+        if (body->isKinematic()) continue;
+        const Vec3 p = body->gameObject().transform().position();
+        if (!finite(p)) {
+            ++s.nonFinite;
+        } else if (!any || p.y < s.lowestY) {
+            s.lowestY = p.y;
+            any = true;
+        }
+    }
+    return s;
+}
+
 GameObject* SafetyNet::keeperOf(GameObject& object) {
     for (engine::Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
         GameObject& o = t->gameObject();

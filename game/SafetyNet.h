@@ -51,6 +51,13 @@ public:
     bool isOut(const engine::Vec3& p) const;
     int rescues() const { return rescues_; }
     int removals() const { return removals_; }
+    // The lowest height (m) of the scene's dynamic bodies now, and how many of them stand at a
+    // non-finite position; for run reports.
+    struct Survey {
+        float lowestY = 0;
+        int nonFinite = 0;
+    };
+    Survey survey() const;
 
     void start() override;
     void update() override;

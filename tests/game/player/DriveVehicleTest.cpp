@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -317,6 +319,39 @@ TEST(CarComponents, ThrownOutDriverIsASeparateFallingBodyDestroyedLater) {
         EXPECT_FALSE(figure) << "destroyed 10 s after the throw";
         EXPECT_TRUE(f.drive->carSelected) << "entry goes on";
     }
+}
+
+// The game draws from the world's random numbers, which the seed (`--seed`) starts: of a
+// car's three drivers the one seated is the world's first draw, so it changes with the seed
+// and never with anything else.
+TEST(CarComponents, TheWorldsSeedPicksTheSeatedDriver) {
+    std::set<int> picks;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        testing_support::GameWorld::Options o;
+        o.world.seed = seed;
+        testing_support::GameWorld gw(o);
+        game::CarComponents* record = nullptr;
+        gw.scene().build([&] {
+            content::CarDesign design;
+            engine::GameObject& car = content::CarModel::build(gw.scene(), design);
+            engine::Transform* drivers = car.transform().find("Drivers");
+            ASSERT_NE(drivers, nullptr);
+            for (const char* name : {"Driver2", "Driver3"}) {
+                engine::GameObject& d = gw.create(name, drivers);
+                d.setActive(false);
+            }
+            record = &game::CarComponents::fit(car);
+        });
+        ASSERT_EQ(record->DriversArray.size(), 3u);
+        gw.step(1);
+        engine::Random draws(seed);
+        const int expected = draws.range(0, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(record->DriversArray[size_t(i)]->activeSelf(), i == expected) << i;
+        picks.insert(expected);
+    }
+    EXPECT_GT(picks.size(), 1u);
 }
 
 TEST(CarComponents, EmptyDriverListSeatsNobodyAndEntryWorks) {

@@ -64,6 +64,29 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
 }
 
+// The first minute of the thirty-minute soak: the player gets in and drives laps of the
+// square, staying on it, with nothing falling out of the world.
+TEST(ScriptedSoak, TheFirstMinuteDrivesLapsOfTheSquare) {
+    testing_support::GameWorld gw;
+    engine::World& world = gw.world();
+    ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_SOAK_FILE));
+    engine::GameObject* player = world.scene().find("PlayerController");
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 60 * 60; ++i) {
+        world.tick(1.0f / 60.0f);
+        if (world.time().time() < 15) continue;
+        // The square: the cell between the third and fourth column and row lines.
+        const engine::Vec3 p = player->transform().position();
+        ASSERT_TRUE(p.x > -125 && p.x < 0 && p.z > -125 && p.z < 0) << p.x << ", " << p.z << " at " << world.time().time();
+    }
+    const nlohmann::json report = world.report(1.0);
+    EXPECT_TRUE(report["vehicle"]["current"].is_string()) << report["vehicle"].dump();
+    EXPECT_GT(report["distanceDriven"].get<float>(), 500);
+    EXPECT_EQ(report["safetyNet"]["rescues"], 0);
+    EXPECT_EQ(report["safetyNet"]["removals"], 0);
+    EXPECT_EQ(report["safetyNet"]["nonFiniteBodies"], 0);
+}
+
 // The checked-in walk: run, walk, turn with the camera, jump and crouch-walk, ending on
 // the ground some way from the start.
 TEST(ScriptedWalk, RunsTurnsJumpsAndEndsOnTheGround) {
