@@ -18,32 +18,39 @@ struct Ragdoll {
     Vec3 shoulderInTorso, elbowInUpper;
 };
 
-Ragdoll makeRagdoll(PhysicsScene& s) {
+// Adds an arm to the torso, reaching out to the right (side 1) or to the left (side -1)
+// from `height` above the torso's centre.
+Ragdoll addArm(PhysicsScene& s, RigidBody& torso, float side = 1, float height = 0.2f) {
     Ragdoll r;
-    r.torso = &s.dynamicBox({0, 3, 0}, {0.4f, 0.6f, 0.2f}, 30);
-    GameObject& upper = s.create("UpperArm", &r.torso->transform());
-    upper.transform().setLocalPosition({0.45f, 0.2f, 0});
+    r.torso = &torso;
+    GameObject& upper = s.create("UpperArm", &torso.transform());
+    upper.transform().setLocalPosition({0.45f * side, height, 0});
     upper.addComponent<BoxCollider>().setSize({0.4f, 0.1f, 0.1f});
     r.upper = &upper.addComponent<RigidBody>();
     r.upper->setMass(3);
     auto& shoulder = upper.addComponent<ConeTwistJoint>();
-    shoulder.setAnchor({-0.22f, 0, 0});
-    shoulder.setAxis({1, 0, 0});
+    shoulder.setAnchor({-0.22f * side, 0, 0});
+    shoulder.setAxis({side, 0, 0});
     shoulder.setLimits(60, 60, 20);
-    shoulder.setConnectedBody(r.torso);
+    shoulder.setConnectedBody(&torso);
     GameObject& fore = s.create("ForeArm", &upper.transform());
-    fore.transform().setLocalPosition({0.42f, 0, 0});
+    fore.transform().setLocalPosition({0.42f * side, 0, 0});
     fore.addComponent<BoxCollider>().setSize({0.4f, 0.08f, 0.08f});
     r.fore = &fore.addComponent<RigidBody>();
     r.fore->setMass(2);
     auto& elbow = fore.addComponent<HingeJoint>();
-    elbow.setAnchor({-0.21f, 0, 0});
+    elbow.setAnchor({-0.21f * side, 0, 0});
     elbow.setAxis({0, 0, 1});
     elbow.setLimits(-120, 0);
     elbow.setUseLimits(true);
     elbow.setConnectedBody(r.upper);
-    r.shoulderInTorso = r.torso->transform().inverseTransformPoint(upper.transform().transformPoint({-0.22f, 0, 0}));
-    r.elbowInUpper = upper.transform().inverseTransformPoint(fore.transform().transformPoint({-0.21f, 0, 0}));
+    r.shoulderInTorso = torso.transform().inverseTransformPoint(upper.transform().transformPoint({-0.22f * side, 0, 0}));
+    r.elbowInUpper = upper.transform().inverseTransformPoint(fore.transform().transformPoint({-0.21f * side, 0, 0}));
+    return r;
+}
+
+Ragdoll makeRagdoll(PhysicsScene& s) {
+    Ragdoll r = addArm(s, s.dynamicBox({0, 3, 0}, {0.4f, 0.6f, 0.2f}, 30));
     for (RigidBody* b : {r.torso, r.upper, r.fore}) b->setKinematic(true);
     return r;
 }
@@ -70,6 +77,29 @@ TEST(Joints, RagdollHoldsWhileKinematicAndFallsLooseButJoined) {
     // The elbow turns (mostly) about its own axis only; the solver gives a little.
     EXPECT_LT(math::angle(upper.transformDirection({0, 0, 1}), fore.transformDirection({0, 0, 1})), 10.0f);
     for (RigidBody* b : {r.torso, r.upper, r.fore}) EXPECT_TRUE(math::isFinite(b->transform().position()));
+}
+
+// A torso with four arms (eight joints) shoved over, its body switched off and on again
+// while it falls, which takes every joint out and makes it again. Built in two worlds,
+// whose heaps lie at different addresses, it falls to the last bit the same way.
+TEST(Joints, TheSameRagdollFallsTheSameWayInEveryWorld) {
+    auto fall = [] {
+        PhysicsScene s;
+        s.groundBox();
+        RigidBody& torso = s.dynamicBox({0, 3, 0}, {0.4f, 0.6f, 0.2f}, 30);
+        for (float side : {1.0f, -1.0f})
+            for (float height : {0.2f, -0.2f}) addArm(s, torso, side, height);
+        s.steps(1);
+        torso.addForce({0, 0, 20}, ForceMode::Impulse);
+        s.steps(30);
+        torso.setEnabled(false);
+        s.steps(1);
+        torso.setEnabled(true);
+        s.steps(120);
+        return s.scene().stateHash();
+    };
+    const uint64_t first = fall();
+    EXPECT_EQ(first, fall());
 }
 
 }  // namespace
