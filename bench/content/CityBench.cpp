@@ -8,8 +8,10 @@
 #include "bench/Compare.h"
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
+#include "content/city/CityMap.h"
 #include "content/city/CityParser.h"
 #include "content/city/DefaultCity.h"
+#include "content/city/TrafficGraph.h"
 #include "content/models/ModelTemplates.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -27,6 +29,26 @@ std::shared_ptr<const CityLayout> demoLayout() {
     auto data = CityParser::parse(defaultCityText(), kDefaultCityName, error);
     auto layout = CityLayout::generate(*data, error);
     return std::make_shared<const CityLayout>(std::move(*layout));
+}
+
+// The city's traffic graph on bare junction and lamp-post objects, as a scene made by hand
+// would hold it too: one object per way point, path and junction, as in the city.
+void addTrafficGraph(engine::Scene& scene, const std::shared_ptr<const CityLayout>& layout) {
+    engine::GameObject& root = scene.createObject("City");
+    auto& map = root.addComponent<CityMap>();
+    map.layout = layout;
+    for (const Junction& j : layout->junctions) {
+        engine::GameObject& o = scene.createObject("Junction", &root.transform());
+        o.transform().setPosition(j.centre);
+        map.junctions.emplace_back(o);
+    }
+    for (const LampPost& lp : layout->lampPosts) {
+        engine::GameObject& post = scene.createObject("LampPost", &root.transform());
+        map.lampPosts.emplace_back(post);
+        if (lp.way >= 0)
+            for (const char* lamp : {"RedLight", "YellowLight", "GreenLight"}) scene.createObject(lamp, &post.transform());
+    }
+    TrafficGraph::build(scene, root.transform(), *layout, map);
 }
 
 // Heap bytes in use by this process.
@@ -65,8 +87,8 @@ BENCHMARK(BM_CitySceneBuild)->Unit(benchmark::kMillisecond);
 
 // The reference: the same ground patches and buildings as one object each, with a box
 // mesh and a box collider of their own (what a scene made by hand would hold), and the
-// same people and parked vehicles. The city merges the static pieces into a few meshes
-// and mesh colliders instead, and adds markings, trees and lamp posts.
+// same people, parked vehicles and traffic graph. The city merges the static pieces into
+// a few meshes and mesh colliders instead, and adds markings, trees and lamp posts.
 void BM_CityOneObjectPerPiece(benchmark::State& state) {
     const auto layout = demoLayout();
     auto material = engine::Material::create("Lit");
@@ -94,6 +116,7 @@ void BM_CityOneObjectPerPiece(benchmark::State& state) {
                                                       : ModelTemplates::carTemplateName(CarBody(v.bodyShape)));
                 o.transform().setPosition(v.position);
             }
+            addTrafficGraph(scene, layout);
         });
         world.system<engine::PhysicsSystem>()->syncTransforms();
         benchmark::DoNotOptimize(scene.objectCount());

@@ -20,6 +20,7 @@
 namespace content {
 
 using engine::GameObject;
+using engine::Quat;
 using engine::Vec3;
 
 namespace {
@@ -35,7 +36,6 @@ public:
         paths();
         junctions();
         endLinks();
-        faceAlongPaths();
         lamps();
     }
 
@@ -55,7 +55,9 @@ private:
             for (size_t k = 0; k < points.size(); ++k) {
                 GameObject& o = scene_.createObject(std::to_string(k + 1), &pathObject.transform());
                 o.setLayer(ContentLayers::kTrigger);
-                o.transform().setPosition(points[k] + Vec3(0, TrafficGraph::kHeight, 0));
+                // Paths stand unturned at the origin, so this is the world pose too.
+                o.transform().setLocalPositionAndRotation(points[k] + Vec3(0, TrafficGraph::kHeight, 0),
+                                                          facing(lane, points, k));
                 auto& trigger = o.addComponent<engine::SphereCollider>();
                 trigger.setRadius(TrafficGraph::kTriggerRadius);
                 trigger.setTrigger(true);
@@ -74,6 +76,17 @@ private:
         }
         firstListedBy_.assign(c_.lanes.size(), nullptr);
         arrivingAt_.assign(c_.lanes.size(), nullptr);
+    }
+
+    // As the markers leave a way point: facing back from its next one, level. The last one's
+    // next is the junction object at the centre of the junction the lane arrives at.
+    Quat facing(const Lane& lane, const std::vector<Vec3>& points, size_t k) const {
+        const Vec3 next = k + 1 < points.size()    ? points[k + 1]
+                          : lane.toJunction >= 0 ? c_.junctions[size_t(lane.toJunction)].centre
+                                                 : points[k] + lane.direction;
+        Vec3 back = points[k] - next;
+        back.y = 0;
+        return engine::math::lookRotation(back);
     }
 
     // Lanes of one side of a junction, from the left-hand one to the right-hand one.
@@ -152,18 +165,6 @@ private:
             }
             if (from != nullptr) lanePoints_[li].front()->previousNode = *from;
         }
-    }
-
-    // As the markers leave them: each way point faces from its next one back to itself.
-    void faceAlongPaths() {
-        for (const auto& nodes : lanePoints_)
-            for (game::Node* node : nodes) {
-                if (!node->nextNode) continue;
-                Vec3 back = node->transform().position() - node->nextNode->transform().position();
-                back.y = 0;
-                if (glm::length(back) > engine::math::kEpsilon)
-                    node->transform().setRotation(engine::math::lookRotation(back));
-            }
     }
 
     // A post beside a junction with lights shows the light of the left-hand lane arriving
