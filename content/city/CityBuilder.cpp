@@ -37,7 +37,7 @@ namespace {
 constexpr float kGroundBottom = -1.0f;  // m: underside of every ground slab
 constexpr float kBasinBottom = -3.0f;   // m: floor of the lake
 constexpr float kMarkingLift = 0.012f;  // m: paint above the road, clear of depth fighting
-constexpr float kEdgeWallHeight = 2.4f;     // m above the outer pavement: higher than any jump
+constexpr float kEdgeWallHeight = 4.5f;     // m above the outer pavement: above any jump (the player's feet rise 3.9 m)
 constexpr float kEdgeWallThickness = 0.8f;  // m
 constexpr float kFieldWidth = 400;          // m of fields beyond the wall
 

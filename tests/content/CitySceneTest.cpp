@@ -103,13 +103,13 @@ void expectClosedEdge(engine::PhysicsSystem& physics, const GroundRect& inner, c
     EXPECT_GT(probes, 100);
 }
 
-// The city ends in a wall round the outer pavement, higher than a jump, with fields beyond;
+// The city ends in a wall round the outer pavement, above any jump, with fields beyond;
 // the track ends in a barrier inside its edge.
 TEST(CityScene, TheCityAndTheTrackAreClosedByWalls) {
     {
         CityWorld city(kSmallCity);
         const GroundRect& b = city.layout->bounds;
-        expectClosedEdge(city.physics, b, "CityWall", {0.3f, 1.0f, 2.4f}, 1.0f);
+        expectClosedEdge(city.physics, b, "CityWall", {0.3f, 1.0f, 2.4f, 4.4f}, 1.0f);
         // Beyond the wall lies ground, not a drop.
         auto field = city.physics.raycast({b.maxX + 50, 5, 0}, Vec3(0, -1, 0), 10);
         ASSERT_TRUE(field);

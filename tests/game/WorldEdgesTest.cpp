@@ -160,4 +160,48 @@ TEST(WorldEdges, ACarAtTopSpeedDoesNotPassTheTrackBarrier) {
     }
 }
 
+// The player runs at the city's west wall and jumps from every distance of run-up: the
+// wall is higher than any jump, so the player stays in the city.
+TEST(WorldEdges, ThePlayerCannotJumpOverTheCityWall) {
+    testing_support::GameWorld gw;
+    engine::World& world = gw.world();
+    content::CityScenesOptions options;
+    options.afterBuild = game::GameSetup::install(world);
+    std::string error;
+    ASSERT_TRUE(content::registerScenes(world, options, error)) << error;
+    ASSERT_TRUE(world.loadScene(content::kCitySceneName));
+    const GameObject* wall = gw.scene().find("CityWallWest");
+    ASSERT_NE(wall, nullptr);
+    const float wallFace = wall->getComponent<engine::Collider>()->bounds().max.x;
+    GameObject* player = gw.scene().find(content::ModelTemplates::kPlayer);
+    ASSERT_NE(player, nullptr);
+    auto* body = player->getComponent<engine::RigidBody>();
+    float highest = 0;
+    for (float runUp : {0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 5.0f, 6.0f, 7.0f}) {
+        SCOPED_TRACE(runUp);
+        player->transform().setPosition({wallFace + 12, 0.2f, -62});
+        body->setVelocity(Vec3(0));
+        gw.step(30);
+        // West, with the camera behind the player facing north.
+        gw.input().postKey(engine::Key::A, true);
+        bool jumped = false;
+        for (int i = 0; i < 60 * 5; ++i) {
+            gw.step(1);
+            const Vec3 p = player->transform().position();
+            ASSERT_GT(p.x, wallFace - 0.3f) << "over the wall";
+            highest = std::max(highest, p.y);
+            if (!jumped && p.x - wallFace < runUp) {
+                gw.input().postKey(engine::Key::Space, true);
+                gw.step(1);
+                gw.input().postKey(engine::Key::Space, false);
+                jumped = true;
+            }
+        }
+        gw.input().postKey(engine::Key::A, false);
+        EXPECT_TRUE(jumped);
+    }
+    EXPECT_GT(highest, 3.0f) << "the player jumped";
+    EXPECT_EQ(gw.scene().findObjectOfType<game::SafetyNet>()->rescues(), 0);
+}
+
 }  // namespace
