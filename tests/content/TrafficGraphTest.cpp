@@ -261,6 +261,21 @@ TEST(TrafficGraph, LampPostsAtLightsShowTheLaneArrivingBesideThem) {
     EXPECT_GT(lights, 0);
 }
 
+TEST(TrafficGraph, JunctionsWriteTheModesAtCreationAndPathsCarryThemAlongAtStart) {
+    DemoCity city;  // fresh: the first frame runs here
+    const auto modes = [&](const char* expected, bool innerToo) {
+        for (size_t li = 0; li < city.map->paths.size(); ++li) {
+            const std::vector<Node*> nodes = city.nodes(li);
+            for (size_t k = 0; k < nodes.size(); ++k)
+                EXPECT_EQ(nodes[k]->mode, k == 0 || k + 1 == nodes.size() || innerToo ? "OnWay" : expected)
+                    << "lane " << li << ", way point " << k + 1;
+        }
+    };
+    modes("OneWay", false);  // creation: only the ways of the junctions
+    city.tw.step();
+    modes("OnWay", true);  // start: every way point takes its path's first mode
+}
+
 TEST(TrafficGraph, TheEditorPassesLeaveTheStoredGraphAsItIs) {
     DemoCity city;  // a copy of its own: the passes run here
     const uint64_t before = city.tw.scene().stateHash();
