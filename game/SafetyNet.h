@@ -37,7 +37,7 @@ public:
     static constexpr float kSearchStep = 2;      // m between the rings of the search
     static constexpr float kVehicleLift = 1;     // m above the road a vehicle's root is set down
     static constexpr float kWalkerLift = 0.05f;  // m above the road a figure's feet are set down
-    static constexpr double kScanSeconds = 0.5;  // s of game time between two lists of the bodies
+    static constexpr double kScanSeconds = 2;    // s of game time between two lists of the bodies
 
     std::string roadTag = "street";  // the ground a rescue looks for first; any ground after that
 
