@@ -346,6 +346,33 @@ private:
         aboveCam.setFarClip(2500);
         aboveCam.setDepth(1);
         aboveCam.setEnabled(false);
+
+        junctionCamera();
+    }
+
+    // On the road into the junction with lights nearest the start, at eye height on the
+    // right of the arriving traffic, looking at the junction and its lamp posts:
+    // `citydrive --camera "Junction Camera"`. A city without lights has none.
+    void junctionCamera() {
+        const Junction* nearest = nullptr;
+        for (const Junction& j : c_.junctions)
+            if (j.control == JunctionControl::Lights &&
+                (nearest == nullptr ||
+                 glm::length(j.centre - c_.playerStart) < glm::length(nearest->centre - c_.playerStart)))
+                nearest = &j;
+        if (nearest == nullptr) return;
+        const JunctionWay& way = nearest->ways.front();
+        const Vec3 right(-way.direction.z, 0, way.direction.x);  // of traffic heading into the junction
+        const float across = c_.roads[size_t(way.road)].width * 0.3f;
+        const Vec3 eye = nearest->centre + way.direction * 28.0f + right * across + Vec3(0, 3, 0);
+        GameObject& o = scene_.createObject("Junction Camera");
+        o.transform().setPositionAndRotation(eye, math::lookRotation(nearest->centre + Vec3(0, 1.5f, 0) - eye));
+        auto& cam = o.addComponent<engine::Camera>();
+        cam.setFieldOfView(60);
+        cam.setNearClip(0.1f);
+        cam.setFarClip(1200);
+        cam.setDepth(1);
+        cam.setEnabled(false);
     }
 
     GameObject& make(const std::string& templateName, const Vec3& position, float yaw) {

@@ -261,6 +261,23 @@ TEST(TrafficGraph, LampPostsAtLightsShowTheLaneArrivingBesideThem) {
     EXPECT_GT(lights, 0);
 }
 
+TEST(TrafficGraph, TheJunctionCameraStandsOnTheRoadIntoTheLightsNearestTheStart) {
+    DemoCity& city = demo();
+    const CityLayout& c = *city.layout;
+    GameObject* camera = city.tw.scene().find("Junction Camera");
+    ASSERT_NE(camera, nullptr);
+    const Vec3 eye = camera->transform().position();
+    const Junction* nearest = nullptr;
+    for (const Junction& j : c.junctions)
+        if (j.control == JunctionControl::Lights &&
+            (!nearest || glm::length(j.centre - c.playerStart) < glm::length(nearest->centre - c.playerStart)))
+            nearest = &j;
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_LT(glm::length(flat(eye) - nearest->centre), 40.0f);
+    EXPECT_EQ(c.groundAt(eye.x, eye.z)->surface, Surface::Street);
+    EXPECT_GT(glm::dot(camera->transform().forward(), glm::normalize(nearest->centre - eye)), 0.99f);
+}
+
 TEST(TrafficGraph, JunctionsWriteTheModesAtCreationAndPathsCarryThemAlongAtStart) {
     DemoCity city;  // fresh: the first frame runs here
     const auto modes = [&](const char* expected, bool innerToo) {
