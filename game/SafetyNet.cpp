@@ -87,14 +87,14 @@ bool SafetyNet::isOut(const Vec3& p) const {
 
 void SafetyNet::update() {
     if (!hasWorld_) return;
-    // Each keeper is put back and each fallen part removed once, however many of its
-    // bodies fell.
     if (time().timeSinceLevelLoad() >= nextScan_) {
         bodies_.clear();
         for (engine::RigidBody* body : scene().findObjectsOfType<engine::RigidBody>())
             if (!body->isKinematic()) bodies_.emplace_back(body);
         nextScan_ = time().timeSinceLevelLoad() + kScanSeconds;
     }
+    // Each keeper is put back and each fallen part removed once, however many of its
+    // bodies fell.
     std::vector<GameObject*> handled;
     for (const engine::Ref<engine::RigidBody>& ref : bodies_) {
         engine::RigidBody* body = ref.get();
@@ -161,8 +161,10 @@ void SafetyNet::rescue(GameObject& keeper) {
     const Vec3 from = keeper.transform().position();
     Vec3 spot;
     if (!findGround(from, keeper, true, spot) && !findGround(from, keeper, false, spot)) {
-        engine::Log::once("SafetyNet:" + keeper.name(),
-                          "safety net: no ground to put " + keeper.name() + " back on, near " + where(from));
+        // Held where it is rather than left to fall for ever.
+        for (engine::RigidBody* b : keeper.getComponentsInChildren<engine::RigidBody>(true)) b->setKinematic(true);
+        engine::Log::warning("safety net: " + keeper.name() + " fell out of the world at " + where(from) +
+                             "; no free ground to put it back on, held there");
         return;
     }
     const bool vehicle = keeper.getComponent<AIVehicle>() != nullptr;

@@ -23,7 +23,8 @@ namespace game {
 // and every vehicle (the objects named "PlayerController" and "Companion", and those
 // carrying an AIVehicle) are put back on the nearest free spot of road (ground tagged
 // `roadTag`; any level ground when there is none), upright, facing as before and at rest,
-// with one log line. Anything else that fell (a loose body, a thrown driver, debris) is
+// with one log line (one with no free ground within kSearchRadius is made kinematic where
+// it is, with one log line). Anything else that fell (a loose body, a thrown driver, debris) is
 // removed with one log line, together with the largest part of its hierarchy that holds
 // no static collider, no keeper and only bodies below every static collider.
 //

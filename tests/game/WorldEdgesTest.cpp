@@ -134,6 +134,30 @@ TEST(SafetyNet, WhatFallsOutOfTheWorldIsPutBackOnTheRoadOrRemoved) {
     }
 }
 
+// With no level ground anywhere (the world is one block tilted on its edge), a keeper that
+// falls is held where it is, with one line, rather than searched for every frame or left
+// to fall.
+TEST(SafetyNet, AKeeperWithNoGroundIsHeldWhereItFell) {
+    testing_support::GameWorld gw;
+    gw.scene().build([&] {
+        GameObject& block = gw.create("Block");
+        block.transform().setRotation(engine::math::euler(45, 0, 0));
+        block.addComponent<engine::BoxCollider>().setSize({2, 2, 2});
+        game::SafetyNet::addTo(gw.scene());
+    });
+    engine::LogCapture log;
+    GameObject& companion = content::ModelTemplates::buildBare(gw.scene(), content::ModelTemplates::kCompanion);
+    companion.transform().setPosition({5, 0, 0});
+    gw.run(6);
+    EXPECT_EQ(log.count("safety net: Companion fell out of the world"), 1) << testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("no free ground"), 1);
+    EXPECT_TRUE(companion.getComponent<engine::RigidBody>()->isKinematic());
+    const float heldAt = companion.transform().position().y;
+    EXPECT_LT(heldAt, -20);
+    gw.run(2);
+    EXPECT_FLOAT_EQ(companion.transform().position().y, heldAt);
+}
+
 // Full throttle at top speed into the track's barrier, head-on and at an angle: the car
 // stays inside, on its wheels or its side but never over the barrier, and nothing falls.
 TEST(WorldEdges, ACarAtTopSpeedDoesNotPassTheTrackBarrier) {
