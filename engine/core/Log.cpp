@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/core/Utf8.h"
+
 namespace engine {
 
 struct Log::State {
@@ -46,6 +48,32 @@ void Log::once(std::string_view key, std::string_view message, Level level) {
         if (!s.onceKeys.emplace(key).second) return;
     }
     write(level, message);
+}
+
+std::string Log::excerpt(std::string_view text, size_t maxBytes) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const utf8::Sequence seq = utf8::sequenceAt(text, i);
+        // C0 and C1 controls and DEL steer terminals; broken bytes may be anything.
+        const bool control = seq.length == 0 || seq.codepoint < 0x20 || seq.codepoint == 0x7f ||
+                             (seq.codepoint >= 0x80 && seq.codepoint < 0xa0);
+        std::string piece;
+        if (control) {
+            const size_t n = seq.length == 0 ? 1 : seq.length;
+            for (size_t k = 0; k < n; ++k) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(static_cast<unsigned char>(text[i + k])));
+                piece += hex;
+            }
+            i += n;
+        } else {
+            piece.assign(text.substr(i, seq.length));
+            i += seq.length;
+        }
+        if (out.size() + piece.size() > maxBytes) return out + "...";
+        out += piece;
+    }
+    return out;
 }
 
 void Log::resetOnce() {

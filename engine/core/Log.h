@@ -23,6 +23,10 @@ public:
     // Prints `message` once per `key` for the life of the process (or until resetOnce()).
     static void once(std::string_view key, std::string_view message, Level level = Level::Warning);
     static void resetOnce();
+    // `text` fit to be quoted in a message: at most about `maxBytes` bytes of it (cut at a
+    // character boundary, "..." marking the cut), each control byte and each byte that is
+    // not well-formed UTF-8 written as \xNN, so no input reaches a terminal raw.
+    static std::string excerpt(std::string_view text, size_t maxBytes = 80);
 
     // A sink sees every message; returns an id for removeSink().
     static int addSink(Sink sink);

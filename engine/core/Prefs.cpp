@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -22,10 +23,21 @@ namespace fs = std::filesystem;
 void Prefs::open(std::string path) {
     path_ = std::move(path);
     values_.clear();
+    unreadable_ = false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path_, ec);
+    if (status.type() == fs::file_type::not_found) return;  // no file yet: empty preferences
     std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no file yet: empty preferences
+    const int openErrno = errno;
     std::stringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad() || status.type() != fs::file_type::regular) {
+        unreadable_ = true;
+        const std::string why = !in ? std::strerror(openErrno) : "not a readable file";
+        Log::once("prefs-unreadable:" + path_, "Stored preferences in " + path_ + " cannot be read (" + why +
+                                                   "); they are left as they are and changes are not stored");
+        return;
+    }
     const nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::once("prefs-corrupt:" + path_,
@@ -69,18 +81,28 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) co
 
 bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool Prefs::storable(std::string_view key, std::string_view text) const {
+    if (utf8::valid(key) && utf8::valid(text)) return true;
+    Log::once("prefs-key:" + std::string(key), "Preference " + Log::excerpt(key) +
+                                                   " not stored: its key or text is not valid UTF-8");
+    return false;
+}
+
 void Prefs::setInt(std::string_view key, int value) {
+    if (!storable(key)) return;
     values_[std::string(key)] = value;
     changed();
 }
 
 void Prefs::setFloat(std::string_view key, float value) {
+    if (!storable(key)) return;
     if (!std::isfinite(value)) value = 0;
     values_[std::string(key)] = value;
     changed();
 }
 
 void Prefs::setString(std::string_view key, std::string_view value) {
+    if (!storable(key, value)) return;
     values_[std::string(key)] = std::string(value);
     changed();
 }
@@ -102,42 +124,52 @@ void Prefs::changed() {
 }
 
 bool Prefs::save() const {
-    if (path_.empty()) return false;
+    if (path_.empty() || unreadable_) return false;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, v] : values_) {
         if (auto* i = std::get_if<int>(&v)) doc[key] = {{"type", "int"}, {"value", *i}};
         if (auto* f = std::get_if<float>(&v)) doc[key] = {{"type", "float"}, {"value", *f}};
         if (auto* s = std::get_if<std::string>(&v)) doc[key] = {{"type", "string"}, {"value", *s}};
     }
-    const std::string text = doc.dump(1);
+    // Only valid UTF-8 is ever stored, so nothing is lost to the replacement character.
+    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     const fs::path target(path_);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = path_ + ".tmp";
     auto fail = [&](const char* what) {
         Log::once("prefs-write:" + path_,
                   std::string("Could not store preferences in ") + path_ + ": " + what + " (" +
                       std::strerror(errno) + ")");
         return false;
     };
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of this process's own, made by mkstemp in the file's folder.
+    std::string tmp = path_ + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return fail("open");
+    auto discard = [&](const char* what) {
+        const int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail(what);
+    };
+    auto abandon = [&](const char* what) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return discard(what);
+    };
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return fail("write");
+            return abandon("write");
         }
         done += size_t(n);
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("flush");
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename");
+    if (::fsync(fd) != 0) return abandon("flush");
+    if (::close(fd) != 0) return discard("close");
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return discard("rename");
     // Make the rename itself durable.
     const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -5,6 +5,7 @@
 #include <fribidi.h>
 #include <hb.h>
 
+#include "engine/core/Utf8.h"
 #include "engine/ui/Font.h"
 
 namespace engine {
@@ -33,24 +34,6 @@ Decoded decode(std::string_view text) {
     return d;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xc0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += char(0xe0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    } else {
-        out += char(0xf0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3f));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
-}
-
 bool realScript(hb_script_t s) {
     return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
 }
@@ -66,29 +49,15 @@ struct Run {
 std::string TextShaper::sanitize(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int len = 0;
-        uint32_t cp = 0, min = 0;
-        if (c < 0x80) len = 1, cp = c;
-        else if ((c & 0xe0) == 0xc0) len = 2, cp = c & 0x1f, min = 0x80;
-        else if ((c & 0xf0) == 0xe0) len = 3, cp = c & 0x0f, min = 0x800;
-        else if ((c & 0xf8) == 0xf0) len = 4, cp = c & 0x07, min = 0x10000;
-        bool ok = len > 0 && i + size_t(len) <= text.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xc0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if (ok && (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) ok = false;
-        if (!ok) {
-            appendUtf8(out, 0xfffd);
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = utf8::sequenceAt(text, i).length;
+        if (len == 0) {
+            utf8::append(out, 0xfffd);
             ++i;
             continue;
         }
-        out.append(text.substr(i, size_t(len)));
-        i += size_t(len);
+        out.append(text.substr(i, len));
+        i += len;
     }
     return out;
 }

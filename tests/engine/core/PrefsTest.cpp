@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -89,6 +93,107 @@ TEST(PrefsTest, KillAtAnyMomentLeavesTheOldOrTheNewFile) {
         EXPECT_FALSE(capture.contains("unreadable")) << "round " << round;
         EXPECT_TRUE(check.hasKey("generation")) << "round " << round;
     }
+}
+
+TEST(PrefsTest, TwoGamesSharingAFolderNeverLeaveAHalfWrittenFile) {
+    TempDir dir;
+    const std::string path = (dir.path() / "prefs.json").string();
+    {
+        Prefs p;
+        p.open(path);
+        p.setInt("generation", 0);
+    }
+    // Two games rewrite large preferences at once; every file in place must be whole.
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            Prefs p;
+            p.open(path);
+            const std::string big(200000, char('a' + w));
+            for (int i = 1;; ++i) p.setString("padding", big + std::to_string(i));
+        }
+    }
+    int broken = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (nlohmann::json::parse(ss.str(), nullptr, false).is_discarded()) ++broken;
+    }
+    for (pid_t pid : writers) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(broken, 0);
+    // Killed writers leave only their own temporary files, never the preferences half-done.
+    Prefs check;
+    check.open(path);
+    EXPECT_TRUE(check.hasKey("padding"));
+}
+
+TEST(PrefsTest, AFileThatCannotBeReadIsNeverReplaced) {
+    TempDir dir;
+    const auto path = dir.path() / "prefs.json";
+    const std::string stored = "{\"volume\": {\"type\": \"float\", \"value\": 0.25}}";
+    std::ofstream(path) << stored;
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // As root every file is readable: play the game as an ordinary user in a child.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(90);
+        Log::resetOnce();
+        Log::setEcho(false);
+        LogCapture capture;
+        Prefs p;
+        p.open(path.string());
+        p.setInt("shown", 1);
+        p.setFloat("volume", 1.0f);
+        const bool saved = p.save();
+        const bool kept = p.getInt("shown") == 1;  // the run still sees its own change
+        _exit(capture.count("cannot be read") * 10 + (saved ? 1 : 0) + (kept ? 0 : 2));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10) << "10: said once, not saved, kept in memory";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), stored);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(PrefsTest, AKeyOrTextThatIsNotUtf8IsRefusedAndTheOthersAreStillSaved) {
+    TempDir dir;
+    const std::string path = (dir.path() / "prefs.json").string();
+    Log::resetOnce();
+    LogCapture capture;
+    {
+        Prefs p;
+        p.open(path);
+        p.setInt("before", 1);
+        EXPECT_NO_THROW(p.setInt("ad\xff\xfe", 1));
+        EXPECT_NO_THROW(p.setInt("ad\xff\xfe", 2));
+        EXPECT_NO_THROW(p.setString("name", "bad \xc3("));
+        EXPECT_NO_THROW(p.setFloat("\xe2\x82", 0.5f));
+        p.setString("after", "caf\xc3\xa9");
+        EXPECT_FALSE(p.hasKey("ad\xff\xfe"));
+        EXPECT_FALSE(p.hasKey("name"));
+        EXPECT_TRUE(p.save());
+    }
+    EXPECT_EQ(capture.count("not valid UTF-8"), 3);  // once per refused key
+    EXPECT_FALSE(capture.contains("Could not store"));
+    Prefs q;
+    q.open(path);
+    EXPECT_EQ(q.getInt("before"), 1);
+    EXPECT_EQ(q.getString("after"), "caf\xc3\xa9");
+    EXPECT_FALSE(q.hasKey("name"));
 }
 
 TEST(PrefsTest, WorldKeepsPreferencesInItsDataFolder) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine::utf8 {
+
+// One well-formed UTF-8 sequence starting at byte `i` of `text`: its code point and
+// length in bytes. Length 0 when the bytes there are not one (a stray continuation
+// byte, a truncated or overlong sequence, a surrogate or a value past U+10FFFF).
+struct Sequence {
+    uint32_t codepoint = 0;
+    size_t length = 0;
+};
+Sequence sequenceAt(std::string_view text, size_t i);
+
+// True when every byte of `text` belongs to a well-formed sequence.
+bool valid(std::string_view text);
+
+void append(std::string& out, uint32_t codepoint);
+
+}  // namespace engine::utf8
