@@ -76,7 +76,9 @@ int GameApp::run() {
     }
     if (!options_.inputFile.empty()) {
         std::string error;
-        auto script = engine::InputScript::load(options_.inputFile, error);
+        // A script may last as long as the longest run that --frames can ask for.
+        const double longest = double(Options::kMaxFrames) * kHeadlessFrameSeconds - kScriptTailSeconds;
+        auto script = engine::InputScript::load(options_.inputFile, error, longest);
         if (!script) {
             std::fprintf(stderr, "citydrive: %s\n", error.c_str());
             return 2;
@@ -88,18 +90,18 @@ int GameApp::run() {
     if (!world_->loadScene(sceneName)) {
         std::string names;
         for (const auto& n : world_->sceneNames()) names += (names.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "citydrive: no scene named '%s' (scenes: %s)\n", sceneName.c_str(),
+        std::fprintf(stderr, "citydrive: no scene named '%s' (scenes: %s)\n", engine::Log::excerpt(sceneName).c_str(),
                      names.c_str());
         return 2;
     }
     if (!options_.cameraName.empty() && !showCamera(options_.cameraName)) {
         std::fprintf(stderr, "citydrive: scene '%s' has no camera object named '%s'\n", sceneName.c_str(),
-                     options_.cameraName.c_str());
+                     engine::Log::excerpt(options_.cameraName).c_str());
         return 2;
     }
     if (!options_.audioOutFile.empty() && !systems_.audio->startRecording(options_.audioOutFile)) {
         std::fprintf(stderr, "citydrive: cannot write the sound to %s\n", options_.audioOutFile.c_str());
-        return 2;
+        return 1;
     }
     int code = render_->mode() == engine::RenderMode::Window ? runWindowed() : runHeadless();
     if (!options_.audioOutFile.empty() && !systems_.audio->stopRecording()) {

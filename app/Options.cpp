@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
+
 namespace {
 bool parseInteger(const std::string& text, long long min, long long max, long long& out) {
     if (text.empty()) return false;
@@ -55,8 +57,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         } else if (a == "--frames") {
             long long n;
             if (!value(v)) return std::nullopt;
-            if (!parseInteger(v, 0, 1000000000LL, n)) {
-                error = "--frames takes a whole number from 0, not '" + v + "'";
+            if (!parseInteger(v, 0, kMaxFrames, n)) {
+                error = "--frames takes a whole number from 0, not '" + engine::Log::excerpt(v) + "'";
                 return std::nullopt;
             }
             o.frames = long(n);
@@ -64,7 +66,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             long long n;
             if (!value(v)) return std::nullopt;
             if (!parseInteger(v, 0, (1LL << 62), n)) {
-                error = "--seed takes a whole number from 0, not '" + v + "'";
+                error = "--seed takes a whole number from 0, not '" + engine::Log::excerpt(v) + "'";
                 return std::nullopt;
             }
             o.seed = uint64_t(n);
@@ -87,18 +89,18 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         } else if (a == "--controls") {
             if (!value(v)) return std::nullopt;
             if (v != "simple" && v != "touch") {
-                error = "--controls takes simple or touch, not '" + v + "'";
+                error = "--controls takes simple or touch, not '" + engine::Log::excerpt(v) + "'";
                 return std::nullopt;
             }
             o.touchControls = v == "touch";
         } else if (a == "--ads") {
             if (!value(o.adsProvider)) return std::nullopt;
             if (o.adsProvider != "none" && o.adsProvider != "demo") {
-                error = "--ads takes none or demo, not '" + o.adsProvider + "'";
+                error = "--ads takes none or demo, not '" + engine::Log::excerpt(o.adsProvider) + "'";
                 return std::nullopt;
             }
         } else {
-            error = "unknown option '" + a + "'";
+            error = "unknown option '" + engine::Log::excerpt(a) + "'";
             return std::nullopt;
         }
     }

@@ -8,6 +8,8 @@
 // What the command line asked for. parse() fills `error` and returns nothing for
 // unknown options or bad values; the caller prints it and exits with code 2.
 struct Options {
+    static constexpr long kMaxFrames = 1000000000;  // the most frames a run may ask for
+
     bool headless = false;
     std::optional<long> frames;
     uint64_t seed = 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace content {
 
 std::string CityError::text() const {
@@ -48,7 +50,7 @@ public:
     std::string_view peek() const { return more() ? words_[next_] : std::string_view(); }
 
     std::string_view word(const char* what) {
-        if (!more()) throw Fault{std::string(keyword()) + ": missing " + what};
+        if (!more()) throw Fault{engine::Log::excerpt(keyword()) + ": missing " + what};
         return words_[next_++];
     }
     int integer(const char* what, int lo, int hi) {
@@ -56,10 +58,10 @@ public:
         int v = 0;
         const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc() || end != w.data() + w.size())
-            throw Fault{std::string(keyword()) + ": " + what + " '" + std::string(w) +
+            throw Fault{engine::Log::excerpt(keyword()) + ": " + what + " '" + engine::Log::excerpt(w) +
                         "' is not a whole number"};
         if (v < lo || v > hi)
-            throw Fault{std::string(keyword()) + ": " + what + " " + std::to_string(v) +
+            throw Fault{engine::Log::excerpt(keyword()) + ": " + what + " " + std::to_string(v) +
                         " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
         return v;
     }
@@ -68,11 +70,11 @@ public:
         float v = 0;
         const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
-            throw Fault{std::string(keyword()) + ": " + what + " '" + std::string(w) +
+            throw Fault{engine::Log::excerpt(keyword()) + ": " + what + " '" + engine::Log::excerpt(w) +
                         "' is not a number"};
         if (v < lo || v > hi) {
             std::ostringstream s;
-            s << keyword() << ": " << what << " " << w << " is outside " << lo << ".." << hi;
+            s << engine::Log::excerpt(keyword()) << ": " << what << " " << engine::Log::excerpt(w) << " is outside " << lo << ".." << hi;
             throw Fault{s.str()};
         }
         return v;
@@ -80,12 +82,12 @@ public:
     void expect(std::string_view literal) {
         const std::string_view w = word(std::string(literal).c_str());
         if (w != literal)
-            throw Fault{std::string(keyword()) + ": expected '" + std::string(literal) +
-                        "', found '" + std::string(w) + "'"};
+            throw Fault{engine::Log::excerpt(keyword()) + ": expected '" + engine::Log::excerpt(literal) +
+                        "', found '" + engine::Log::excerpt(w) + "'"};
     }
     void end() const {
         if (more())
-            throw Fault{std::string(keyword()) + ": unexpected '" + std::string(words_[next_]) + "'"};
+            throw Fault{engine::Log::excerpt(keyword()) + ": unexpected '" + engine::Log::excerpt(words_[next_]) + "'"};
     }
 
 private:
@@ -97,7 +99,7 @@ JunctionControl readControl(Statement& s) {
     const std::string_view w = s.word("control (give-way or lights)");
     if (w == "give-way") return JunctionControl::GiveWay;
     if (w == "lights") return JunctionControl::Lights;
-    throw Fault{std::string(s.keyword()) + ": unknown control '" + std::string(w) +
+    throw Fault{engine::Log::excerpt(s.keyword()) + ": unknown control '" + engine::Log::excerpt(w) +
                 "' (give-way or lights)"};
 }
 
@@ -105,7 +107,7 @@ void readJunction(Statement& s, JunctionDef& j) {
     j.control = readControl(s);
     if (s.more()) {
         if (j.control != JunctionControl::Lights)
-            throw Fault{std::string(s.keyword()) + ": a green time needs lights"};
+            throw Fault{engine::Log::excerpt(s.keyword()) + ": a green time needs lights"};
         j.greenTime = s.number("green time", 1, 600);
     }
     s.end();
@@ -126,7 +128,7 @@ engine::Vec3 readColour(Statement& s, std::string_view w) {
         if (ok) rgb[i] = float(hi * 16 + lo) / 255.0f;
     }
     if (!ok)
-        throw Fault{std::string(s.keyword()) + ": colour '" + std::string(w) + "' is not rrggbb"};
+        throw Fault{engine::Log::excerpt(s.keyword()) + ": colour '" + engine::Log::excerpt(w) + "' is not rrggbb"};
     return rgb;
 }
 
@@ -295,7 +297,7 @@ private:
             data_.seed = uint64_t(s.integer("seed", 0, 1 << 30));
             s.end();
         } else {
-            throw Fault{"unknown keyword '" + std::string(k) + "'"};
+            throw Fault{"unknown keyword '" + engine::Log::excerpt(k) + "'"};
         }
     }
 
@@ -305,12 +307,12 @@ private:
         const std::string_view axis = s.word("axis (ns or ew)");
         if (axis == "ns") st.axis = StreetAxis::NorthSouth;
         else if (axis == "ew") st.axis = StreetAxis::EastWest;
-        else throw Fault{"street: unknown axis '" + std::string(axis) + "' (ns or ew)"};
+        else throw Fault{"street: unknown axis '" + engine::Log::excerpt(axis) + "' (ns or ew)"};
         st.line = s.integer("line", 0, kMaxGrid);
         const std::string_view kind = s.word("kind (one-way or two-way)");
         if (kind == "one-way") st.oneWay = true;
         else if (kind != "two-way")
-            throw Fault{"street: unknown kind '" + std::string(kind) + "' (one-way or two-way)"};
+            throw Fault{"street: unknown kind '" + engine::Log::excerpt(kind) + "' (one-way or two-way)"};
         st.lanes = s.integer("lanes", 1, 4);
         if (st.oneWay) {
             const std::string_view d = s.word("direction");
@@ -318,7 +320,7 @@ private:
             if (d == (ns ? "north" : "east")) st.direction = 1;
             else if (d == (ns ? "south" : "west")) st.direction = -1;
             else
-                throw Fault{"street: direction '" + std::string(d) + "' does not fit a" +
+                throw Fault{"street: direction '" + engine::Log::excerpt(d) + "' does not fit a" +
                             (ns ? " ns street (north or south)" : "n ew street (east or west)")};
         }
         if (s.peek() == "from") {
@@ -351,6 +353,12 @@ std::optional<CityData> CityParser::parse(std::string_view text, std::string_vie
 }
 
 std::optional<CityData> CityParser::parseFile(const std::filesystem::path& path, CityError& error) {
+    // A folder opens as a stream here but holds no text.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = {path.filename().string(), 0, "cannot read the city file '" + path.string() + "': it is a folder"};
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = {path.filename().string(), 0, "cannot open the city file '" + path.string() + "'"};
@@ -358,6 +366,10 @@ std::optional<CityData> CityParser::parseFile(const std::filesystem::path& path,
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = {path.filename().string(), 0, "cannot read the city file '" + path.string() + "'"};
+        return std::nullopt;
+    }
     return parse(text.str(), path.filename().string(), error);
 }
 

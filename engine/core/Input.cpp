@@ -16,6 +16,13 @@ constexpr std::string_view kKeyNames[] = {
     "F11", "F12"};
 static_assert(std::size(kKeyNames) == size_t(Key::Count));
 constexpr float kMouseAxisScale = 0.1f;  // axis units per pixel
+// No pointer reaches further than this from the screen's corner, nor moves further in
+// one event or one frame: larger or non-finite values (a broken driver, a hostile
+// script) are clamped to it, so no reader ever sees them.
+constexpr float kPointerLimit = 65536;  // px
+
+float clampPointer(float v) { return std::isfinite(v) ? std::clamp(v, -kPointerLimit, kPointerLimit) : 0.0f; }
+Vec2 clampPointer(Vec2 v) { return Vec2(clampPointer(v.x), clampPointer(v.y)); }
 }  // namespace
 
 Key keyFromName(std::string_view name) {
@@ -42,14 +49,14 @@ void Input::postKey(Key key, bool down) {
 }
 
 void Input::postPointer(int id, Vec2 position, bool down) {
-    queue_.push_back({down ? Event::Kind::PointerDown : Event::Kind::PointerUp, id, position});
+    queue_.push_back({down ? Event::Kind::PointerDown : Event::Kind::PointerUp, id, clampPointer(position)});
 }
 
 void Input::postPointerMove(int id, Vec2 position) {
-    queue_.push_back({Event::Kind::PointerMove, id, position});
+    queue_.push_back({Event::Kind::PointerMove, id, clampPointer(position)});
 }
 
-void Input::postMouseMotion(Vec2 delta) { queue_.push_back({Event::Kind::Motion, 0, delta}); }
+void Input::postMouseMotion(Vec2 delta) { queue_.push_back({Event::Kind::Motion, 0, clampPointer(delta)}); }
 
 void Input::postAxisHold(std::string_view axis, float raw) {
     auto it = axes_.find(axis);
@@ -122,6 +129,7 @@ void Input::sample(float dt) {
         }
     }
     queue_.clear();
+    motion = clampPointer(motion);
     // A released touch stays listed for this frame so readers see its release.
     for (Pointer& p : pointers_)
         if (p.released) p.captured = false;

@@ -47,7 +47,8 @@ struct UiButtonEvent {
 //
 // "Mouse X" and "Mouse Y" are this frame's pointer motion in pixels times 0.1 (mouse
 // motion while no control holds the mouse, and drags of touches no control has captured);
-// positive is right and up.
+// positive is right and up. Pointer positions and motions are clamped to what a pointer
+// can send (65536 px either way, non-finite values read as 0).
 class Input {
 public:
     Input();

@@ -1,72 +1,140 @@
 #include "engine/core/InputScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
-bool readNumber(std::istringstream& in, float& out) {
-    std::string word;
-    if (!(in >> word)) return false;
-    char* end = nullptr;
-    out = std::strtof(word.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite(out);
+
+// The words of one line: split at blanks, a word in double quotes may hold blanks and
+// '#', and '#' elsewhere starts a comment. False for a quote that is not closed.
+bool splitWords(std::string_view line, std::vector<std::string>& words) {
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string_view::npos) return false;
+            words.emplace_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != '#' &&
+                   line[j] != '"')
+                ++j;
+            words.emplace_back(line.substr(i, j - i));
+            i = j;
+        }
+    }
+    return true;
 }
+
+template <typename T>
+bool readNumber(const std::string& word, T& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == nullptr || *end != '\0' || !std::isfinite(v) || std::abs(v) > double(std::numeric_limits<T>::max()))
+        return false;
+    out = T(v);
+    return true;
+}
+
+// Reads the words of one line in turn.
+class Words {
+public:
+    explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
+    bool word(std::string& out) {
+        if (next_ >= words_.size()) return false;
+        out = words_[next_++];
+        return true;
+    }
+    bool number(float& out) { return next_ < words_.size() && readNumber(words_[next_++], out); }
+    bool integer(int& out) {
+        if (next_ >= words_.size()) return false;
+        const std::string& w = words_[next_++];
+        errno = 0;
+        char* end = nullptr;
+        const long v = std::strtol(w.c_str(), &end, 10);
+        if (w.empty() || errno != 0 || *end != '\0' || v < std::numeric_limits<int>::min() ||
+            v > std::numeric_limits<int>::max())
+            return false;
+        out = int(v);
+        return true;
+    }
+    bool more() const { return next_ < words_.size(); }
+
+private:
+    std::vector<std::string> words_;
+    size_t next_ = 0;
+};
+
 }  // namespace
 
-std::optional<InputScript> InputScript::parse(const std::string& text, std::string& error) {
+std::optional<InputScript> InputScript::parse(const std::string& text, std::string& error, double maxSeconds) {
     InputScript script;
     std::istringstream lines(text);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + raw + "\")";
+        error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + Log::excerpt(raw) + "\")";
         return std::nullopt;
     };
     while (std::getline(lines, raw)) {
         ++lineNo;
-        std::string line = raw.substr(0, raw.find('#'));
-        std::istringstream in(line);
-        float t;
+        std::vector<std::string> split;
+        if (!splitWords(raw, split)) return fail("a name in double quotes has no closing quote");
+        if (split.empty()) continue;  // blank or comment
+        Words in(std::move(split));
         std::string first;
-        if (!(in >> first)) continue;  // blank or comment
-        {
-            std::istringstream tin(first);
-            if (!readNumber(tin, t) || t < 0) return fail("expected a time in seconds");
-        }
+        in.word(first);
         Event e;
-        e.time = t;
         e.line = lineNo;
-        if (!(in >> e.command)) return fail("expected a command");
+        if (!readNumber(first, e.time) || e.time < 0) return fail("expected a time in seconds");
+        if (e.time > maxSeconds) {
+            std::ostringstream why;
+            why << "time " << e.time << " s is past the longest run (" << maxSeconds << " s)";
+            return fail(why.str());
+        }
+        if (!in.word(e.command)) return fail("expected a command");
         if (e.command == "key") {
-            if (!(in >> e.action >> e.name) || (e.action != "down" && e.action != "up"))
+            if (!in.word(e.action) || !in.word(e.name) || (e.action != "down" && e.action != "up"))
                 return fail("expected: key down|up <Key>");
-            if (keyFromName(e.name) == Key::Unknown) return fail("unknown key " + e.name);
+            if (keyFromName(e.name) == Key::Unknown) return fail("unknown key " + Log::excerpt(e.name));
         } else if (e.command == "axis" || e.command == "vaxis") {
-            if (!(in >> e.name) || !readNumber(in, e.a)) return fail("expected: " + e.command + " <name> <value>");
+            if (!in.word(e.name) || !in.number(e.a)) return fail("expected: " + e.command + " <name> <value>");
         } else if (e.command == "button") {
-            if (!(in >> e.action >> e.name) || (e.action != "down" && e.action != "up"))
+            if (!in.word(e.action) || !in.word(e.name) || (e.action != "down" && e.action != "up"))
                 return fail("expected: button down|up <name>");
         } else if (e.command == "pointer") {
-            if (!(in >> e.action >> e.id) || (e.action != "down" && e.action != "up" && e.action != "move") ||
-                !readNumber(in, e.a) || !readNumber(in, e.b))
+            if (!in.word(e.action) || !in.integer(e.id) ||
+                (e.action != "down" && e.action != "up" && e.action != "move") || !in.number(e.a) || !in.number(e.b))
                 return fail("expected: pointer down|up|move <id> <x> <y>");
         } else if (e.command == "mouse") {
-            if (!readNumber(in, e.a) || !readNumber(in, e.b)) return fail("expected: mouse <dx> <dy>");
+            if (!in.number(e.a) || !in.number(e.b)) return fail("expected: mouse <dx> <dy>");
         } else if (e.command == "ui") {
-            if (!(in >> e.action >> e.name) ||
+            if (!in.word(e.action) || !in.word(e.name) ||
                 (e.action != "press" && e.action != "release" && e.action != "click"))
                 return fail("expected: ui press|release|click <name>");
         } else if (e.command == "quit") {
         } else {
-            return fail("unknown command " + e.command);
+            return fail("unknown command " + Log::excerpt(e.command));
         }
         std::string extra;
-        if (in >> extra) return fail("unexpected " + extra);
+        if (in.word(extra)) return fail("unexpected " + Log::excerpt(extra));
         script.events_.push_back(std::move(e));
     }
     std::stable_sort(script.events_.begin(), script.events_.end(),
@@ -74,12 +142,16 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     return script;
 }
 
-std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+std::optional<InputScript> InputScript::load(const std::string& path, std::string& error, double maxSeconds) {
+    // Any readable file will do, a pipe too; a folder opens as a stream here but holds no text.
     std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read input file " + path + ": it is a folder";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
-    // A folder opens as a stream on this system but reads as nothing.
-    if (!file || !std::filesystem::is_regular_file(path, ec)) {
-        error = "cannot read input file " + path;
+    if (!file) {
+        error = "cannot read input file " + path + " (" + std::strerror(errno) + ")";
         return std::nullopt;
     }
     std::stringstream ss;
@@ -88,7 +160,7 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
         error = "cannot read input file " + path;
         return std::nullopt;
     }
-    auto s = parse(ss.str(), error);
+    auto s = parse(ss.str(), error, maxSeconds);
     if (!s) error = path + ": " + error;
     return s;
 }

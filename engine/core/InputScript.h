@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ namespace engine {
 //   <seconds> ui press|release|click <name>   an on-screen button by name
 //   <seconds> quit                       ends the run
 //
-// Times are seconds of unscaled game time since start; '#' starts a comment.
+// Times are seconds of unscaled game time since start; '#' starts a comment. A name
+// with blanks is written in double quotes:  1.0 vaxis "Camera X" 0.5
+// Messages about a line quote at most about 80 characters of it, control bytes escaped.
 class InputScript {
 public:
     struct Event {
@@ -33,9 +36,13 @@ public:
         int line = 0;
     };
 
-    // Parses text; on failure returns nothing and sets `error` to "line N: ...".
-    static std::optional<InputScript> parse(const std::string& text, std::string& error);
-    static std::optional<InputScript> load(const std::string& path, std::string& error);
+    // Parses text; on failure returns nothing and sets `error` to "line N: ...". A time
+    // past `maxSeconds` is such a failure.
+    static std::optional<InputScript> parse(const std::string& text, std::string& error,
+                                            double maxSeconds = std::numeric_limits<double>::max());
+    // Reads any readable file (a pipe too) and parses it; `error` then starts with the path.
+    static std::optional<InputScript> load(const std::string& path, std::string& error,
+                                           double maxSeconds = std::numeric_limits<double>::max());
 
     // Posts every event due at `time` that was not posted yet. Returns true once a quit
     // event has been reached.

@@ -1,16 +1,12 @@
 #include "engine/render/RenderSystem.h"
 
-// Private to this file: other engine parts compile their own copy.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/GizmoLines.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/Cursor.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderRegistry.h"
@@ -80,7 +76,7 @@ bool RenderSystem::writeCapture(const std::string& pngPath) const {
         return false;
     }
     const Image& img = *captured_;
-    if (!stbi_write_png(pngPath.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4)) {
+    if (!writePng(img, pngPath)) {
         Log::error("render: cannot write " + pngPath);
         return false;
     }

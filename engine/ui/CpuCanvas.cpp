@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Private to this file: other engine parts compile their own copy.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
+#include "engine/render/PngFile.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -62,8 +58,6 @@ void CpuCanvas::drawQuad(const Vec4& rect, const Vec4& color, const Texture* tex
     }
 }
 
-bool CpuCanvas::writePng(const std::string& path) const {
-    return stbi_write_png(path.c_str(), image_.width, image_.height, 4, image_.rgba.data(), image_.width * 4) != 0;
-}
+bool CpuCanvas::writePng(const std::string& path) const { return engine::writePng(image_, path); }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/cameras/PlayerCamera.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
@@ -74,6 +76,15 @@ void PlayerCamera::lateUpdate() {
     if (y < -360) y += 360;
     if (y > 360) y -= 360;
     y = math::clamp(y, yMinLimit, yMaxLimit);
+    // Whole turns of yaw come off the goal and the smoothed angle alike, so the view
+    // does not spin back and the angles stay small however long the player turns; the
+    // smoothed angle never trails by a whole turn, which would only spin the view.
+    if (std::abs(x) > 360) {
+        const float turns = 360 * std::trunc(x / 360);
+        x -= turns;
+        xSmooth -= turns;
+    }
+    if (std::abs(x - xSmooth) > 360) xSmooth += 360 * std::trunc((x - xSmooth) / 360);
 
     currentDistance = math::smoothDamp(currentDistance, cameraDistance + math::clamp(y * kPullInPerDegree, -100, 0),
                                        distanceVelocity, kDistanceTime, dt);
@@ -93,7 +104,26 @@ void PlayerCamera::lateUpdate() {
     const Vec3 centre = followed->position() + smoothedOffset;
     const float d = LineOfSightDistance(centre, back);
     const Vec3 shoulder = orientation * Vec3(targetOffset.x, 0, kForwardNudge);
-    self.setPositionAndRotation(centre + shoulder + back * d, orientation);
+    const Vec3 position = centre + shoulder + back * d;
+    if (!math::isFinite(position) || !math::isFinite(orientation)) {
+        // Never a pose that is not finite: start the easing over from the view it has.
+        settle();
+        return;
+    }
+    self.setPositionAndRotation(position, orientation);
+}
+
+void PlayerCamera::settle() {
+    const Vec3 angles = transform().eulerAngles();
+    x = xSmooth = angles.y;
+    y = ySmooth = angles.x;
+    zSmooth = 0;
+    swayX = swayY = 0;
+    xVelocity = yVelocity = zVelocity = swayXVelocity = swayYVelocity = distanceVelocity = 0;
+    offsetVelocity = Vec3(0);
+    smoothedOffset = Vec3(0, targetOffset.y, 0);
+    currentDistance = cameraDistance;
+    orientation = transform().rotation();
 }
 
 }  // namespace game

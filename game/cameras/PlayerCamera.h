@@ -38,7 +38,7 @@ public:
     engine::Vec3 targetOffset{0};           // y: orbit centre above the target; x: shoulder offset
     bool visibleMouseCursor = true;
 
-    float x = 0;                  // degrees of yaw, taken at start; never wrapped
+    float x = 0;                  // degrees of yaw, taken at start; whole turns past 360 dropped
     float y = 0;                  // degrees of pitch, taken at start
     float xSmooth = 0;
     float ySmooth = 0;
@@ -65,6 +65,8 @@ public:
 
 private:
     void readLookInput(float dt);
+    // Drops the eased state and looks the way the camera stands now.
+    void settle();
 };
 
 }  // namespace game

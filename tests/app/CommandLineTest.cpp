@@ -58,6 +58,7 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         {"--headless --input /", "cannot read input file /"},
         {"--headless --scene nowhere", "no scene named 'nowhere'"},
         {"--headless --frames 1 --camera Nope", "has no camera object named 'Nope'"},
+        {"--headless --city /", "cannot read the city file '/': it is a folder"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -71,6 +72,36 @@ TEST(CommandLineTest, ScriptErrorsNameTheLine) {
     std::ofstream(dir.path() / "in.txt") << "0 key down W\n1 fly away\n";
     EXPECT_EQ(runGame("--headless --input '" + (dir.path() / "in.txt").string() + "'", dir), 2);
     EXPECT_NE(slurp(dir.path() / "out.txt").find("line 2: unknown command fly"), std::string::npos);
+}
+
+TEST(CommandLineTest, ScriptTimesPastTheLongestRunAreAnError) {
+    TempDir dir;
+    // 3e38 s is more frames than a run can count; 1e12 s more than --frames may ask for.
+    for (const char* time : {"3e38", "1e12"}) {
+        std::ofstream(dir.path() / "in.txt") << "0 key down W\n" << time << " quit\n";
+        EXPECT_EQ(runGame("--headless --input '" + (dir.path() / "in.txt").string() + "'", dir), 2) << time;
+        EXPECT_NE(slurp(dir.path() / "out.txt").find("line 2: time"), std::string::npos) << slurp(dir.path() / "out.txt");
+    }
+}
+
+TEST(CommandLineTest, AHostileScriptLineIsQuotedShortAndEscaped) {
+    TempDir dir;
+    std::ofstream(dir.path() / "in.txt") << "1 fly \x1b]0;owned\x07" << std::string(5'000'000, 'z') << "\n";
+    EXPECT_EQ(runGame("--headless --input '" + (dir.path() / "in.txt").string() + "'", dir), 2);
+    const std::string out = slurp(dir.path() / "out.txt");
+    EXPECT_LT(out.size(), 2000u);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_NE(out.find("\\x1b]0;owned\\x07zzz"), std::string::npos) << out;
+}
+
+TEST(CommandLineTest, ScriptIsReadFromAPipe) {
+    TempDir dir;
+    std::ofstream(dir.path() / "in.txt") << "0.5 quit\n";
+    const std::string cmd = "cat '" + (dir.path() / "in.txt").string() + "' | " + CITYDRIVE_BIN + " --data-dir '" +
+                            dir.path().string() + "' --headless --scene ground --input /dev/stdin > '" +
+                            (dir.path() / "out.txt").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(dir.path() / "out.txt");
 }
 
 TEST(CommandLineTest, ScriptQuitEndsTheRun) {
@@ -115,12 +146,23 @@ TEST(CommandLineTest, ScreenshotIntoAMissingFolderFailsWithAMessage) {
     EXPECT_NE(out.find("cannot write the screenshot"), std::string::npos) << out;
 }
 
+TEST(CommandLineTest, ScreenshotIntoAFullDiskFailsWithAMessage) {
+    TempDir dir;
+    // /dev/full takes the file but refuses every byte, as a full disk does.
+    const int code = runGame("--headless --scene ground --frames 2 --screenshot /dev/full", dir);
+    const std::string out = slurp(dir.path() / "out.txt");
+    if (out.find("no GL context") != std::string::npos) GTEST_SKIP() << "no offscreen GL on this machine";
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("cannot write the screenshot"), std::string::npos) << out;
+}
+
 TEST(CommandLineTest, SoundThatCannotBeWrittenFailsTheRun) {
     TempDir dir;
     // /dev/full takes the file but refuses every byte, as a full disk does.
     EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /dev/full", dir), 1);
     EXPECT_NE(slurp(dir.path() / "out.txt").find("could not be written completely"), std::string::npos);
-    EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /nonexistent/dir/a.wav", dir), 2);
+    EXPECT_EQ(runGame("--headless --scene ground --frames 30 --audio-out /nonexistent/dir/a.wav", dir), 1);
+    EXPECT_NE(slurp(dir.path() / "out.txt").find("cannot write the sound"), std::string::npos);
 }
 
 TEST(CommandLineTest, AReportThatCannotBeWrittenFailsTheRun) {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "engine/core/InputScript.h"
 #include "tests/fixtures/TestWorld.h"
 
 using namespace engine;
+using testing_support::TempDir;
 using testing_support::TestWorld;
 
 namespace {
@@ -94,6 +101,18 @@ TEST(InputTest, PointerMotionFeedsMouseAxesUnlessCaptured) {
     EXPECT_FLOAT_EQ(in.getAxis("Mouse X"), 2.0f);  // let go, it turns the camera again
 }
 
+TEST(InputTest, PointerValuesAreClampedToWhatAPointerCanSend) {
+    Input in;
+    in.postMouseMotion({3e38f, -3e38f});
+    in.postMouseMotion({3e38f, NAN});
+    in.postPointer(2, {INFINITY, -1e30f}, true);
+    in.sample(0.016f);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse X"), 6553.6f);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse Y"), -6553.6f);
+    ASSERT_NE(in.pointer(2), nullptr);
+    EXPECT_EQ(in.pointer(2)->position, Vec2(0, -65536));
+}
+
 TEST(InputTest, ScriptErrorsNameTheLine) {
     struct Case { const char* text; const char* expected; };
     const Case cases[] = {
@@ -103,15 +122,62 @@ TEST(InputTest, ScriptErrorsNameTheLine) {
         {"1 pointer down 0 10\n", "line 1: expected: pointer"},
         {"1 axis Vertical 1 2\n", "line 1: unexpected 2"},
         {"-1 quit\n", "line 1: expected a time"},
+        {"0 quit\n3e38 quit\n", "line 2: time 3e+38 s is past the longest run (1000 s)"},
+        {"1001 key down W\n", "line 1: time 1001 s is past"},
+        {"1 vaxis \"Camera X 0.5\n", "line 1: a name in double quotes has no closing quote"},
+        {"1 pointer down 99999999999 1 1\n", "line 1: expected: pointer"},
+        // Control bytes are escaped, also C1 controls and broken UTF-8; the rest stays.
+        {"1 fly \x1b[2J\xc2\x9b\xff caf\xc3\xa9\n", "(\"1 fly \\x1b[2J\\xc2\\x9b\\xff caf\xc3\xa9\")"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(InputScript::parse(c.text, error).has_value()) << c.text;
+        EXPECT_FALSE(InputScript::parse(c.text, error, 1000).has_value()) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+    // A huge line is quoted by its first 80 bytes or so.
     std::string error;
+    EXPECT_FALSE(InputScript::parse("1 fly " + std::string(10'000'000, 'x') + "\n", error).has_value());
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_NE(error.find("xxx...\")"), std::string::npos) << error;
     EXPECT_FALSE(InputScript::load("/nonexistent/input.txt", error).has_value());
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+    EXPECT_FALSE(InputScript::load("/", error).has_value());
+    EXPECT_NE(error.find("it is a folder"), std::string::npos);
+}
+
+TEST(InputTest, ScriptNamesInQuotesMayHoldBlanks) {
+    std::string error;
+    auto script = InputScript::parse("1 vaxis \"Camera X\" 0.5  # look right\n"
+                                     "1 axis \"Vertical\" 1\n"
+                                     "2 button down \"Fire #2\"\n",
+                                     error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->events().size(), 3u);
+    EXPECT_EQ(script->events()[0].name, "Camera X");
+    EXPECT_FLOAT_EQ(script->events()[0].a, 0.5f);
+    EXPECT_EQ(script->events()[1].name, "Vertical");
+    EXPECT_EQ(script->events()[2].name, "Fire #2");
+    Input in;
+    script->apply(in, 1.0);
+    in.sample(0.016f);
+    EXPECT_FLOAT_EQ(in.getAxis("Camera X"), 0.5f);
+}
+
+TEST(InputTest, ScriptIsReadFromAPipe) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "script").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::ofstream(fifo) << "0.5 key down W\n2 quit\n";
+        _exit(0);
+    }
+    std::string error;
+    auto script = InputScript::load(fifo, error);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->events().size(), 2u);
 }
 
 TEST(InputTest, ScriptedEventsArriveAtTheirTimes) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Cursor.h"
@@ -141,6 +143,39 @@ TEST_F(PlayerCameraTest, ZeroSmoothingTimesSnapWithoutDividingByZero) {
     EXPECT_EQ(c.smoothedOffset, Vec3(0, 1.5f, 0));
     EXPECT_TRUE(math::isFinite(eye->transform().position()));
     EXPECT_TRUE(math::isFinite(eye->transform().rotation()));
+}
+
+TEST_F(PlayerCameraTest, HostilePointerMotionNeverMakesThePoseNonFinite) {
+    PlayerCamera& c = orbit();
+    gw.step();
+    // Far beyond any pointer, one way then the other, and values that are not numbers.
+    const Vec2 motions[] = {Vec2(3e38f, 0), Vec2(-3e38f, 0), Vec2(3e38f, -3e38f), Vec2(NAN, INFINITY)};
+    for (const Vec2& m : motions) {
+        gw.input().postMouseMotion(m);
+        gw.step();
+        EXPECT_LE(std::abs(c.x), 360.0f);
+        EXPECT_TRUE(std::isfinite(c.xSmooth));
+        EXPECT_TRUE(math::isFinite(eye->transform().position()));
+        EXPECT_TRUE(math::isFinite(eye->transform().rotation()));
+    }
+    // A long steady turn keeps its angle small and still turns the view smoothly.
+    for (int i = 0; i < 600; ++i) {
+        gw.input().postMouseMotion(Vec2(500, 0));
+        gw.step();
+        ASSERT_LE(std::abs(c.x), 360.0f);
+        ASSERT_LT(std::abs(c.x - c.xSmooth), 720.0f);
+    }
+    gw.run(2.0);
+    EXPECT_NEAR(c.xSmooth, c.x, 0.1f);
+    EXPECT_NEAR(standOff(c), c.currentDistance, 0.01f);
+    // Whatever spoils its state, the camera keeps its last pose and starts over from it.
+    const Vec3 before = eye->transform().position();
+    c.xSmooth = NAN;
+    gw.step();
+    EXPECT_LT(glm::length(eye->transform().position() - before), 0.01f);
+    EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.xSmooth));
+    gw.step();
+    EXPECT_TRUE(math::isFinite(eye->transform().position()));
 }
 
 TEST_F(PlayerCameraTest, WithoutTargetOrHubTheCameraStaysOrFollowsWithoutLooking) {
