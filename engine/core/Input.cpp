@@ -41,6 +41,7 @@ Input::Input() {
     axes_["Vertical"] = AxisDef{Key::S, Key::W, Key::Down, Key::Up};
     buttonKeys_["Jump"] = Key::Space;
     pointers_.push_back(Pointer{0, Vec2(0), Vec2(0), false, false, false, false});
+    pointerIndex_[0] = 0;
 }
 
 void Input::postKey(Key key, bool down) {
@@ -81,12 +82,13 @@ void Input::sample(float dt) {
         p.delta = Vec2(0);
     }
     std::erase_if(pointers_, [](const Pointer& p) { return p.id != 0 && !p.held; });
+    pointerIndex_.clear();
+    for (size_t i = 0; i < pointers_.size(); ++i) pointerIndex_[pointers_[i].id] = i;
     Vec2 motion(0);
     auto pointerFor = [this](int id) -> Pointer& {
-        for (Pointer& p : pointers_)
-            if (p.id == id) return p;
-        pointers_.push_back(Pointer{id, Vec2(0), Vec2(0), false, false, false, false});
-        return pointers_.back();
+        const auto [it, added] = pointerIndex_.try_emplace(id, pointers_.size());
+        if (added) pointers_.push_back(Pointer{id, Vec2(0), Vec2(0), false, false, false, false});
+        return pointers_[it->second];
     };
     for (const Event& e : queue_) {
         switch (e.kind) {
@@ -222,14 +224,12 @@ void Input::setVirtualButton(std::string_view name, bool held) {
 bool Input::hasVirtualAxis(std::string_view name) const { return virtualAxes_.count(name) > 0; }
 
 const Pointer* Input::pointer(int id) const {
-    for (const Pointer& p : pointers_)
-        if (p.id == id) return &p;
-    return nullptr;
+    const auto it = pointerIndex_.find(id);
+    return it != pointerIndex_.end() ? &pointers_[it->second] : nullptr;
 }
 
 void Input::capturePointer(int id, bool captured) {
-    for (Pointer& p : pointers_)
-        if (p.id == id) p.captured = captured;
+    if (const auto it = pointerIndex_.find(id); it != pointerIndex_.end()) pointers_[it->second].captured = captured;
 }
 
 Vec2 Input::mousePosition() const { return pointers_.front().position; }

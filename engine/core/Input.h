@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -117,6 +118,7 @@ private:
     std::map<std::string, float, std::less<>> virtualAxes_;
     std::map<std::string, ButtonState, std::less<>> virtualButtons_;
     std::vector<Pointer> pointers_;
+    std::unordered_map<int, size_t> pointerIndex_;  // pointer id -> place in pointers_ (lookups only)
     std::vector<UiButtonEvent> uiEvents_, uiPending_;
     Vec2 motion_{0}, pendingMotion_{0};
     int screenWidth_ = 1280, screenHeight_ = 720;

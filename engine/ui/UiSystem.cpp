@@ -77,9 +77,9 @@ void UiSystem::remove(Widget& w) {
     std::erase(order_, &w);
     // A hidden widget lets go of its pointers.
     std::vector<int> lost;
-    for (const Route& r : routes_)
-        if (r.widget == &w) lost.push_back(r.pointerId);
-    std::erase_if(routes_, [&](const Route& r) { return r.widget == &w; });
+    for (const auto& [id, r] : routes_)
+        if (r.widget == &w) lost.push_back(id);
+    for (int id : lost) routes_.erase(id);
     for (int id : lost) {
         world_.input().capturePointer(id, false);
         w.pointerLost(id);
@@ -157,12 +157,6 @@ Camera* UiSystem::cameraAt(const Scene& scene, Vec2 pixel) {
     return best;
 }
 
-UiSystem::Route* UiSystem::routeOf(int pointerId) {
-    for (Route& r : routes_)
-        if (r.pointerId == pointerId) return &r;
-    return nullptr;
-}
-
 void UiSystem::beginFrame(float) {
     layout();
     Input& input = world_.input();
@@ -184,12 +178,11 @@ void UiSystem::beginFrame(float) {
 void UiSystem::press(const Pointer& p) {
     Input& input = world_.input();
     Route route;
-    route.pointerId = p.id;
     if (Widget* w = widgetAt(p.position)) {
         if (w->interactive()) {
             route.kind = Route::Kind::Widget;
             route.widget = w;
-            routes_.push_back(route);
+            routes_[p.id] = route;
             input.capturePointer(p.id, true);
             w->pointerPressed(p);
             return;
@@ -201,7 +194,7 @@ void UiSystem::press(const Pointer& p) {
         } else {
             route.kind = Route::Kind::Blocked;
         }
-        routes_.push_back(route);
+        routes_[p.id] = route;
         return;
     }
     Scene& scene = world_.scene();
@@ -211,7 +204,7 @@ void UiSystem::press(const Pointer& p) {
                 route.kind = Route::Kind::Object;
                 route.object = Ref<GameObject>(hit->object);
                 route.worldPoint = hit->point;
-                routes_.push_back(route);
+                routes_[p.id] = route;
                 const PointerEventData e{p.id, p.position, p.delta, hit->point};
                 scene.send(*hit->object, Hook::PointerDown, [&](Component& c) { c.onPointerDown(e); });
                 return;
@@ -219,7 +212,7 @@ void UiSystem::press(const Pointer& p) {
         }
     }
     route.kind = Route::Kind::Screen;
-    routes_.push_back(route);
+    routes_[p.id] = route;
 }
 
 void UiSystem::routePointers() {
@@ -227,9 +220,10 @@ void UiSystem::routePointers() {
     // Copy: handlers may hide widgets, which changes the routes.
     const std::vector<Pointer> pointers = world_.input().pointers();
     for (const Pointer& p : pointers) {
-        if (p.pressed && routeOf(p.id) == nullptr) press(p);
-        Route* r = routeOf(p.id);
-        if (r == nullptr) continue;
+        if (p.pressed && !routes_.contains(p.id)) press(p);
+        auto found = routes_.find(p.id);
+        if (found == routes_.end()) continue;
+        Route* r = &found->second;
         // The press itself may jump a new touch from where the last one was: not a move.
         const bool moved = p.delta != Vec2(0) && !p.pressed;
         const DragEventData drag{p.id, p.position, p.delta};
@@ -243,8 +237,7 @@ void UiSystem::routePointers() {
         switch (cur.kind) {
             case Route::Kind::Widget:
                 if (moved) cur.widget->pointerMoved(p);
-                if (p.released && routeOf(p.id) != nullptr) {
-                    std::erase_if(routes_, [&](const Route& x) { return x.pointerId == p.id; });
+                if (p.released && routes_.erase(p.id) != 0) {
                     cur.widget->pointerReleased(p, cur.widget->contains(p.position));
                 }
                 continue;
@@ -274,16 +267,22 @@ void UiSystem::routePointers() {
             }
             case Route::Kind::Blocked: break;
         }
-        if (p.released) std::erase_if(routes_, [&](const Route& x) { return x.pointerId == p.id; });
+        if (p.released) routes_.erase(p.id);
     }
     // Pointers that vanished without a release (a lost touch) end their routes too.
-    std::erase_if(routes_, [&](const Route& r) {
-        if (r.pointerId == kScriptPointer) return false;
-        for (const Pointer& p : pointers)
-            if (p.id == r.pointerId) return false;
-        if (r.widget != nullptr) r.widget->pointerLost(r.pointerId);
+    std::vector<int> present;
+    present.reserve(pointers.size());
+    for (const Pointer& p : pointers) present.push_back(p.id);
+    std::sort(present.begin(), present.end());
+    std::vector<std::pair<int, Widget*>> lost;
+    std::erase_if(routes_, [&](const auto& entry) {
+        const auto& [id, r] = entry;
+        if (id == kScriptPointer || std::binary_search(present.begin(), present.end(), id)) return false;
+        lost.emplace_back(id, r.widget);
         return true;
     });
+    for (const auto& [id, widget] : lost)
+        if (widget != nullptr) widget->pointerLost(id);
 }
 
 void UiSystem::sceneUnloading(Scene&) { routes_.clear(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -115,7 +116,6 @@ public:
 private:
     struct Route {
         enum class Kind { Widget, Element, Object, Screen, Blocked };
-        int pointerId = 0;
         Kind kind = Kind::Screen;
         Widget* widget = nullptr;
         Ref<GameObject> object;
@@ -124,14 +124,13 @@ private:
     void visit(GameObject& object, const Vec4& parentRect, bool isRoot);
     void routePointers();
     void press(const Pointer& p);
-    Route* routeOf(int pointerId);
     void drawWidgets(UiDrawList& out);
 
     World& world_;
     UiSettings settings_;
     std::vector<Widget*> widgets_;  // shown, in no order
     std::vector<Widget*> order_;    // shown, back to front
-    std::vector<Route> routes_;
+    std::map<int, Route> routes_;  // by pointer id
     ObjectPicker picker_;
     std::unique_ptr<GlyphAtlas> atlas_;
     std::unique_ptr<GuiLayer> gui_;
