@@ -34,12 +34,17 @@ struct SuspensionSpring {
 // Tyre forces: each tyre's forward and sideways force per load follow its friction curves
 // (see WheelFrictionCurve.h) and together never pass `gripLimit` times the load: the two
 // share one friction ellipse, so a wheel that spends its grip braking, locked or spinning
-// has little left for cornering and slides. Brake torque beyond what the grip passes locks
-// the wheel; motor torque beyond it spins the wheel up. With a road-like limit a car's
-// cornering and braking are capped near gripLimit * g whatever the curves' values. By
-// default the limit is out of reach (kNoGripLimit): the curves alone shape the force, as
-// arcade handling wants (a car driven that way keeps its centre of mass low so that it
-// does not roll in hard turns).
+// has little left for cornering and slides. A car's cornering and braking are therefore
+// capped near gripLimit * g whatever the curves' values (by default a dry road's).
+//
+// Spin: a wheel rolls with the ground unless its torques exceed what its tyre passes.
+// Brake torque beyond that locks the wheel; motor torque beyond it spins the wheel up
+// against the tyre's pull, at the rate its mass gives, never past kMaxRpm. As soon as the
+// torque drops back within the tyre's reach the wheel rolls again: the momentum of its
+// own spin never drives or brakes the car, so a car whose throttle is released never
+// speeds up. A wheel that slides along its direction (locked or spinning) grips against
+// the way it slides, which leaves little grip across it: a locked or spinning axle slides
+// out sideways.
 //
 // Rest compression: targetPosition * suspensionDistance + (load - sprungMass * g) / spring,
 // where the sprung mass is the body's mass shared out among its enabled wheels by their
@@ -73,9 +78,8 @@ public:
     const WheelFrictionCurve& sidewaysFriction() const { return sideways_; }
     void setSidewaysFriction(const WheelFrictionCurve& curve);
     // Most tyre force per load, forward and sideways together: about 1.0-1.3 for a tyre on
-    // a dry road, less on grass or sand; kNoGripLimit (the default) for no practical limit.
-    // Finite and 0 or more.
-    static constexpr float kNoGripLimit = 1000.0f;
+    // a dry road (the default), less on grass or sand. Finite and 0 or more.
+    static constexpr float kRoadGrip = 1.15f;
     // The fastest a wheel ever turns, grounded or in the air (rpm).
     static constexpr float kMaxRpm = 10000.0f;
     float gripLimit() const { return gripLimit_; }
@@ -116,7 +120,7 @@ private:
     Vec3 center_{0};
     WheelFrictionCurve forward_{1.0f, 1.0f, 2.0f, 0.6f, 1.0f};
     WheelFrictionCurve sideways_{0.25f, 1.0f, 0.6f, 0.7f, 1.0f};
-    float gripLimit_ = kNoGripLimit;  // force per load
+    float gripLimit_ = kRoadGrip;  // force per load
     float motorTorque_ = 0;  // N*m
     float brakeTorque_ = 0;  // N*m
     float steerAngle_ = 0;   // degrees

@@ -12,10 +12,9 @@ namespace engine {
 // multiplies the whole curve, so a softer tyre passes less force at the same slip and has
 // to slide further before it holds.
 //
-// No tyre grips more than its wheel's grip limit (WheelCollider::gripLimit; about 1.2 for a
-// road when set, out of reach by default): curve values above it only make the tyre reach
-// the limit at a smaller slip, so with a road-like limit values in the thousands read as
-// "grips up to the limit as soon as it slides a little".
+// No tyre grips more than its wheel's grip limit (WheelCollider::gripLimit, about 1.2 on a
+// road): curve values above it only make the tyre reach the limit at a smaller slip, so
+// values in the thousands read as "grips up to the limit as soon as it slides a little".
 // A stiffness below 1 also lowers the limit in proportion (a tyre loosened to 0.4 passes at
 // most 0.4 of the limit and slides sooner); 0 gives no grip at all.
 struct WheelFrictionCurve {

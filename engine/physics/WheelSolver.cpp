@@ -13,6 +13,7 @@ namespace engine::physics_detail {
 
 namespace {
 constexpr float kRpmToRadians = 2 * math::kPi / 60;  // rad/s per rpm
+constexpr float kMaxOmega = WheelCollider::kMaxRpm * kRpmToRadians;
 }  // namespace
 
 namespace {
@@ -199,10 +200,12 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         }
         const float radius = wc.radius(), travel = wc.suspensionDistance();
         const float inertia = 0.5f * wc.mass() * radius * radius;
-        wr->omega += wc.motorTorque() * h / inertia;
         // A free wheel under torque would spin up without end; no wheel turns faster than
         // this (far beyond any road speed), so the numbers stay sane.
-        wr->omega = std::clamp(wr->omega, -WheelCollider::kMaxRpm * kRpmToRadians, WheelCollider::kMaxRpm * kRpmToRadians);
+        auto spinUp = [&] {
+            wr->omega += wc.motorTorque() * h / inertia;
+            wr->omega = std::clamp(wr->omega, -kMaxOmega, kMaxOmega);
+        };
 
         const btTransform wt = frame * wr->localToBody;
         const btMatrix3x3& basis = wt.getBasis();
@@ -215,6 +218,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         WheelRay ray(world, b, from, to);
         world.dynamics().rayTest(from, to, ray);
         if (!ray.hasHit()) {
+            spinUp();
             wr->grounded = false;
             wr->compression = 0;
             const float stop = std::min(std::abs(wr->omega), wc.brakeTorque() * h / inertia);
@@ -267,16 +271,39 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const btVector3 v = body.getLinearVelocity() + dv;
         const btVector3 vrel = v + (body.getAngularVelocity() + dw).cross(k.rel) - k.groundVel;
         k.slipSide = vrel.dot(k.side);
-        k.slipFwd = wr->omega * radius - vrel.dot(k.fwd);
         // The tyres' grip depends on the load the spring and damper give before the solve;
         // tying it to the solved push instead lets a spinning wheel pump the suspension.
-        const float rate = -vrel.dot(up);
+        // The rate is the one the step starts with: gravity's pull within the step is not
+        // yet a compression of the spring.
+        const btVector3 vnow = body.getLinearVelocity() + body.getAngularVelocity().cross(k.rel) - k.groundVel;
+        const float rate = -vnow.dot(up);
         k.load = std::max(0.0f, preload + spring.spring * x + spring.damper * rate) * h;
         const float limit = wc.gripLimit();
-        k.gripFwd = wc.forwardFriction().holdingGrip(k.slipFwd, limit);
-        k.gripSide = wc.sidewaysFriction().holdingGrip(k.slipSide, limit);
-        k.capFwd = wc.forwardFriction().limitFor(limit) * k.load;
+        const WheelFrictionCurve& forward = wc.forwardFriction();
+        k.capFwd = forward.limitFor(limit) * k.load;
         k.capSide = wc.sidewaysFriction().limitFor(limit) * k.load;
+        // A wheel slides along the ground only while its torques keep it sliding against
+        // the most its tyre passes; otherwise it rolls with the ground. A spinning or locked
+        // wheel thus comes back to rolling speed as soon as its drive or brake torque drops,
+        // and the momentum of its own spin never drives or brakes the car.
+        const float groundSpin = vrel.dot(k.fwd) / radius;
+        const float ahead = wr->omega - groundSpin;  // > 0 spinning, < 0 held back
+        // The brake holds against the tyre's pull when the pull would turn the wheel away
+        // from standing still, or when it can stop the wheel within the step.
+        const float pull = -std::copysign(1.0f, ahead);
+        const float brakeReach = wc.brakeTorque() * h / inertia;
+        const bool brakeHolds = pull * wr->omega >= 0 || std::abs(wr->omega) <= brakeReach;
+        const float sustain =
+            -pull * wc.motorTorque() + (brakeHolds ? wc.brakeTorque() : -wc.brakeTorque());
+        if (ahead != 0 && sustain * h <= radius * k.capFwd) wr->omega = groundSpin;
+        spinUp();
+        k.slipFwd = wr->omega * radius - vrel.dot(k.fwd);
+        k.gripFwd = forward.holdingGrip(k.slipFwd, limit);
+        k.gripSide = wc.sidewaysFriction().holdingGrip(k.slipSide, limit);
+        // A tyre sliding along its wheel's direction (locked or spinning) grips against the
+        // way it slides: little is left across it, so a locked or spinning axle slides out.
+        const float along = std::max(0.0f, std::abs(k.slipFwd) - forward.extremumSlip);
+        if (along > 0) k.gripSide *= std::abs(k.slipSide) / std::hypot(k.slipSide, along);
 
         wr->grounded = true;
         wr->compression = std::clamp(compression, 0.0f, travel);

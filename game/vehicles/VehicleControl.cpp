@@ -569,7 +569,7 @@ float VehicleControl::steerDivisor(float speed, float maxSteerAngle) {
 
 void VehicleControl::torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque) {
     if (w.drive) {
-        if (std::abs(c.rpm()) > std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+        if (std::abs(c.rpm()) >= std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
             c.setMotorTorque(0);
         } else if ((speed < carSetting.LimitForwardSpeed && currentGear > 0) ||
                    (speed < carSetting.LimitBackwardSpeed && currentGear == 0)) {

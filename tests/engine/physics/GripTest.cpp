@@ -53,7 +53,8 @@ TEST(Grip, LockedWheelsStopACarFromSpeed100WithinTheGripsDistance) {
         bool locked = true;
         while (gameSpeed(car) > 1 && steps++ < 1000) {
             s.steps(1);
-            if (steps > 5 && gameSpeed(car) > 10)
+            // The heavy wheels take over a second to stop against the ground's pull.
+            if (steps > 75 && gameSpeed(car) > 10)
                 for (const WheelCollider* w : car.wheels) locked = locked && std::abs(w->rpm()) < 1;
         }
         ASSERT_LT(steps, 1000);
@@ -90,7 +91,7 @@ TEST(Grip, FullLockAtSpeed80SlidesInsteadOfRollingOver) {
 TEST(Grip, LateralAccelerationSaturatesNearTheLimit) {
     // Turns at speed 80 with more and more lock: the pull rises, then stops near the limit.
     float last = 0;
-    for (float steer : {1.0f, 2.0f, 4.0f, 6.0f, 8.0f, 12.0f, 25.0f}) {
+    for (float steer : {0.5f, 1.0f, 2.0f, 4.0f, 6.0f, 8.0f, 12.0f, 25.0f}) {
         SCOPED_TRACE(testing::Message() << "steer " << steer);
         PhysicsScene s;
         Car car = rolling(s, gameCar(1.5f, 3), 80, 1.2f);
@@ -105,7 +106,7 @@ TEST(Grip, LateralAccelerationSaturatesNearTheLimit) {
         const float turned = std::abs(std::remainder(heading() - h0, 2 * math::kPi));
         const float pull = 0.5f * (v0 + glm::length(car.body->velocity())) * turned / (50 * Time::kFixedDeltaTime);
         EXPECT_LT(pull, 1.2f * kG * 1.05f);  // never beyond what the tyres pass
-        if (steer <= 4) {
+        if (steer <= 2) {
             EXPECT_GT(pull, last * 1.3f);  // below the limit more lock pulls harder
         } else if (steer <= 12) {
             EXPECT_NEAR(pull, last, 0.15f * last);  // at the limit it no longer does

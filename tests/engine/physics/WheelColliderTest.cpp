@@ -116,9 +116,11 @@ TEST_P(WheelOnGround, BrakeTorqueStopsWithinADistanceThatShrinksWithTorque) {
         if (torque <= 1000) {
             EXPECT_LT(distance, last);
         } else {
-            // Beyond the grip the wheels lock and the sliding tyres set the distance (a
-            // little longer than at the edge of locking, where they still held).
-            EXPECT_NEAR(distance, last, 0.05f * last);
+            // Beyond the grip the wheels lock and the sliding tyres, at the curve's asymptote
+            // value, set the distance: longer than at the edge of locking, where they held.
+            const float v = 15, a = design.forward.asymptoteValue * 9.81f;
+            EXPECT_NEAR(distance, v * v / (2 * a), 0.05f * v * v / (2 * a));
+            EXPECT_GE(distance, last * 0.999f);
         }
         if (torque <= 500) {
             // Below the grip limit the wheels roll and the brakes set the pace: v^2 / (2 a).

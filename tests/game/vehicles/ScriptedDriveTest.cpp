@@ -41,7 +41,7 @@ TEST(ScriptedDrive, TrackDriveReportsPathAndTopSpeed) {
     EXPECT_LT(top, 220);
     const auto& path = drive["path"];
     ASSERT_GT(path.size(), 30u);
-    // Straight along the diagonal for 10 s, then off to the right of it, at rest on the
+    // Straight along the diagonal for 8 s, then off to the right of it, at rest on the
     // track at the end.
     auto at = [&](double t) -> engine::Vec3 {
         const nlohmann::json* q = &path.back();
@@ -52,7 +52,7 @@ TEST(ScriptedDrive, TrackDriveReportsPathAndTopSpeed) {
             }
         return {(*q)["x"].get<float>(), (*q)["y"].get<float>(), (*q)["z"].get<float>()};
     };
-    const engine::Vec3 start = at(0), straight = at(10), end = at(1e9);
+    const engine::Vec3 start = at(0), straight = at(8), end = at(1e9);
     EXPECT_GT(straight.x - start.x, 150);
     EXPECT_NEAR(straight.x - start.x, straight.z - start.z, 5);
     EXPECT_GT(end.x - straight.x, end.z - straight.z + 20);  // turned right
