@@ -27,18 +27,19 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 
-// The track as the game sets it up: the safety net, and the test drive's car at its corner.
-struct Track {
+// A scene as the game sets it up, with its safety net; by default the track, with the test
+// drive's car at its corner.
+struct GameScene {
     testing_support::GameWorld gw;
     game::SafetyNet* net = nullptr;
 
-    Track() {
+    explicit GameScene(const char* sceneName = content::kTrackSceneName) {
         engine::World& world = gw.world();
         content::CityScenesOptions options;
         options.afterBuild = game::GameSetup::install(world);
         std::string error;
         EXPECT_TRUE(content::registerScenes(world, options, error)) << error;
-        EXPECT_TRUE(world.loadScene(content::kTrackSceneName));
+        EXPECT_TRUE(world.loadScene(sceneName));
         gw.step(1);
         net = gw.scene().findObjectOfType<game::SafetyNet>();
     }
@@ -56,12 +57,12 @@ const float kEdge = content::TrackBuilder::kSize * 0.5f;  // m from the centre t
 TEST(SafetyNet, WhatFallsOutOfTheWorldIsPutBackOnTheRoadOrRemoved) {
     struct Case {
         const char* what;
-        std::function<GameObject&(Track&)> drop;  // returns the object that falls
+        std::function<GameObject&(GameScene&)> drop;  // returns the object that falls
         bool keep;
     };
     const Case cases[] = {
         {"a car launched off the world",
-         [](Track& t) -> GameObject& {
+         [](GameScene& t) -> GameObject& {
              GameObject& car = t.car();
              car.transform().setPositionAndRotation({kEdge + 320, 3, 40}, engine::math::euler(0, 90, 0));
              car.getComponent<engine::RigidBody>()->setVelocity({40, 8, 0});
@@ -69,17 +70,17 @@ TEST(SafetyNet, WhatFallsOutOfTheWorldIsPutBackOnTheRoadOrRemoved) {
          },
          true},
         {"the player dropped below the world",
-         [](Track& t) -> GameObject& { return t.instantiate(content::ModelTemplates::kPlayer, {20, -30, -10}); },
+         [](GameScene& t) -> GameObject& { return t.instantiate(content::ModelTemplates::kPlayer, {20, -30, -10}); },
          true},
         {"the companion walking off the world",
-         [](Track& t) -> GameObject& {
+         [](GameScene& t) -> GameObject& {
              GameObject& c = t.instantiate(content::ModelTemplates::kCompanion, {-kEdge - 310, 1, 0});
              c.getComponent<engine::RigidBody>()->setVelocity({-3, 0, 0});
              return c;
          },
          true},
         {"a loose body dropped off the world",
-         [](Track& t) -> GameObject& {
+         [](GameScene& t) -> GameObject& {
              GameObject& box = t.gw.create("Crate");
              box.transform().setPosition({0, 2, -kEdge - 350});
              box.addComponent<engine::BoxCollider>().setSize(Vec3(1));
@@ -88,7 +89,7 @@ TEST(SafetyNet, WhatFallsOutOfTheWorldIsPutBackOnTheRoadOrRemoved) {
          },
          false},
         {"a thrown driver falling off the world",
-         [](Track& t) -> GameObject& {
+         [](GameScene& t) -> GameObject& {
              content::HumanDesign d;
              d.walker = false;
              GameObject& driver = content::HumanModel::build(t.gw.scene(), "ThrownDriver", d);
@@ -101,7 +102,7 @@ TEST(SafetyNet, WhatFallsOutOfTheWorldIsPutBackOnTheRoadOrRemoved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Track t;
+        GameScene t;
         ASSERT_NE(t.net, nullptr);
         ASSERT_TRUE(t.net->hasWorld());
         engine::LogCapture log;
@@ -163,7 +164,7 @@ TEST(SafetyNet, AKeeperWithNoGroundIsHeldWhereItFell) {
 TEST(WorldEdges, ACarAtTopSpeedDoesNotPassTheTrackBarrier) {
     for (float angle : {0.0f, 30.0f, 60.0f, 80.0f}) {
         SCOPED_TRACE(angle);
-        Track t;
+        GameScene t;
         std::string error;
         auto script = engine::InputScript::parse("0 axis Vertical 1\n", error);
         ASSERT_TRUE(script) << error;
@@ -187,13 +188,9 @@ TEST(WorldEdges, ACarAtTopSpeedDoesNotPassTheTrackBarrier) {
 // The player runs at the city's west wall and jumps from every distance of run-up: the
 // wall is higher than any jump, so the player stays in the city.
 TEST(WorldEdges, ThePlayerCannotJumpOverTheCityWall) {
-    testing_support::GameWorld gw;
-    engine::World& world = gw.world();
-    content::CityScenesOptions options;
-    options.afterBuild = game::GameSetup::install(world);
-    std::string error;
-    ASSERT_TRUE(content::registerScenes(world, options, error)) << error;
-    ASSERT_TRUE(world.loadScene(content::kCitySceneName));
+    GameScene city(content::kCitySceneName);
+    testing_support::GameWorld& gw = city.gw;
+    ASSERT_NE(city.net, nullptr);
     const GameObject* wall = gw.scene().find("CityWallWest");
     ASSERT_NE(wall, nullptr);
     const float wallFace = wall->getComponent<engine::Collider>()->bounds().max.x;
@@ -225,7 +222,7 @@ TEST(WorldEdges, ThePlayerCannotJumpOverTheCityWall) {
         EXPECT_TRUE(jumped);
     }
     EXPECT_GT(highest, 3.0f) << "the player jumped";
-    EXPECT_EQ(gw.scene().findObjectOfType<game::SafetyNet>()->rescues(), 0);
+    EXPECT_EQ(city.net->rescues(), 0);
 }
 
 }  // namespace
