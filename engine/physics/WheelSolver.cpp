@@ -80,6 +80,7 @@ struct Contact {
     float gripFwd, gripSide;    // friction per load at this step's slips, limits applied
     float capFwd, capSide;      // N*s: the friction ellipse's half axes at this load
     float brake;                // N*m*s available this step
+    bool held;                  // the brake holds the wheel still whatever the tyre does
     float load;                 // N*s: the suspension's push this step, as the spring and damper give it
     float slipFwd, slipSide;
     float upImpulse = 0, bumpImpulse = 0, brakeImpulse = 0, fwdImpulse = 0, sideImpulse = 0;
@@ -297,6 +298,11 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
             -pull * wc.motorTorque() + (brakeHolds ? wc.brakeTorque() : -wc.brakeTorque());
         if (ahead != 0 && sustain * h <= radius * k.capFwd) wr->omega = groundSpin;
         spinUp();
+        // A brake that can stop the wheel within the step and then hold it against the motor
+        // and everything the tyre can pass locks it outright.
+        const float spare = (wc.brakeTorque() - std::abs(wc.motorTorque())) * h - inertia * std::abs(wr->omega);
+        k.held = wc.brakeTorque() > 0 && spare >= radius * k.capFwd;
+        if (k.held) wr->omega = 0;
         k.slipFwd = wr->omega * radius - vrel.dot(k.fwd);
         k.gripFwd = forward.holdingGrip(k.slipFwd, limit);
         k.gripSide = wc.sidewaysFriction().holdingGrip(k.slipSide, limit);
@@ -343,7 +349,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                 }
                 const float load = k.load;
                 // Brake: holds the wheel still relative to the body, up to its torque.
-                if (k.brake > 0) {
+                if (k.brake > 0 && !k.held) {
                     const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
                     omega += (held - k.brakeImpulse) / k.inertia;
                     k.brakeImpulse = held;
@@ -352,8 +358,8 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                 const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundVel.dot(k.fwd);
                 const float slip = omega * k.radius - vf;
                 const float limitF = k.gripFwd * load;
-                const float nf = std::clamp(k.fwdImpulse + slip / (k.kFwd + k.radius * k.radius / k.inertia),
-                                            -limitF, limitF);
+                const float wheelShare = k.held ? 0.0f : k.radius * k.radius / k.inertia;
+                const float nf = std::clamp(k.fwdImpulse + slip / (k.kFwd + wheelShare), -limitF, limitF);
                 // Sideways: the tyre stops sliding, within the sideways grip.
                 const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundVel.dot(k.side);
                 const float limitS = k.gripSide * load;
@@ -369,7 +375,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                     ts = ns * scale;
                 }
                 push(tf - k.fwdImpulse, k.fwd, k.angFwd);
-                omega -= (tf - k.fwdImpulse) * k.radius / k.inertia;
+                if (!k.held) omega -= (tf - k.fwdImpulse) * k.radius / k.inertia;
                 k.fwdImpulse = tf;
                 push(ts - k.sideImpulse, k.side, k.angSide);
                 k.sideImpulse = ts;

@@ -151,6 +151,56 @@ TEST(Grip, SpinningWheelsPushAtMostTheLimit) {
     for (WheelCollider* w : car.wheels) EXPECT_GT(w->groundHit()->forwardSlip, 2);  // spinning
 }
 
+TEST(Grip, ASpinningOrLockedWheelRollsAgainAsSoonAsItsTorqueDrops) {
+    struct Case {
+        const char* name;
+        float speed, motor, brake;
+    };
+    for (const Case& c : {Case{"spinning", 20, 20000, 0}, Case{"locked", 80, 0, 8000}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        Car car = rolling(s, gameCar(1.5f), c.speed, 1.2f);
+        for (WheelCollider* w : car.wheels) w->setMotorTorque(c.motor), w->setBrakeTorque(c.brake);
+        s.steps(75);
+        for (WheelCollider* w : car.wheels) EXPECT_GT(std::abs(w->groundHit()->forwardSlip), 5);
+        for (WheelCollider* w : car.wheels) w->setMotorTorque(0), w->setBrakeTorque(0);
+        // The wheels' own spin neither drives the car on nor holds it back: nothing like the
+        // 0.24 m/s a step that the tyres pass at the limit, only the body rocking on its
+        // springs as it comes out of the squat or the dive.
+        float last = car.body->velocity().z;
+        const float released = last;
+        for (int i = 0; i < 25; ++i) {
+            s.steps(1);
+            for (WheelCollider* w : car.wheels) EXPECT_NEAR(w->groundHit()->forwardSlip, 0, 0.05f);
+            const float v = car.body->velocity().z;
+            EXPECT_NEAR(v, last, 0.02f);
+            last = v;
+        }
+        EXPECT_NEAR(last, released, 0.2f);
+    }
+}
+
+TEST(Grip, LockedBackWheelsSlideTheTailOut) {
+    // A gentle turn at speed 80: rolling, the car follows its front wheels; with its back
+    // wheels locked they keep almost no grip across and the tail swings out.
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "back wheels locked" : "rolling");
+        PhysicsScene s;
+        Car car = rolling(s, gameCar(1.5f, 3), 80, 1.2f);
+        car.wheels[0]->setSteerAngle(4);
+        car.wheels[1]->setSteerAngle(4);
+        if (locked) car.wheels[2]->setBrakeTorque(8000), car.wheels[3]->setBrakeTorque(8000);
+        s.steps(50);
+        const Vec3 f = car.root->transform().forward(), v = car.body->velocity();
+        const float slide = std::abs(math::deltaAngle(std::atan2(v.x, v.z), std::atan2(f.x, f.z)) * math::kRad2Deg);
+        if (locked) {
+            EXPECT_GT(slide, 20);
+        } else {
+            EXPECT_LT(slide, 5);
+        }
+    }
+}
+
 TEST(Grip, GripLimitRefusesBadValues) {
     PhysicsScene s;
     Car car = s.car({0, 1, 0});

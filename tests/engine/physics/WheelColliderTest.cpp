@@ -356,10 +356,11 @@ TEST(WheelCollider, DisabledWheelsApplyNothing) {
 
 namespace {
 
-// A parked car with its brakes on stands on a gentle slope instead of creeping down it: a
-// tyre that has not broken away holds up to its curve's peak.
-TEST(WheelSlope, BrakedCarStandsOnAGentleSlope) {
-    for (const float degrees : {1.5f, 3.0f}) {
+// A parked car with its brakes on stands on a slope instead of creeping down it: a tyre
+// that has not broken away holds up to its curve's peak, and a brake that can hold the
+// wheel against all the tyre passes holds it still.
+TEST(WheelSlope, BrakedCarStandsOnASlope) {
+    for (const float degrees : {1.5f, 3.0f, 10.0f}) {
         SCOPED_TRACE(degrees);
         PhysicsScene s;
         GameObject& slope = s.staticBox({0, -0.5f, 0}, {60, 1, 60});
