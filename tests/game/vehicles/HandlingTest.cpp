@@ -256,10 +256,13 @@ TEST_P(Handling, ReleasedThrottleNeverSpeedsTheCarUp) {
     EXPECT_LT(s.back().speed, s.front().speed - 20);
 }
 
-TEST_P(Handling, HandBrakeHoldsTheCarOnATenDegreeRamp) {
-    for (const float yaw : {0.0f, 180.0f}) {  // facing up the ramp, then down it
-        SCOPED_TRACE(yaw);
-        TrackCar tc(GetParam(), Vec3(-40, 1.5f, 80), math::euler(-10, yaw, 0));
+TEST_P(Handling, HandBrakeHoldsTheCarOnATenDegreeRampAtAnyFrameRate) {
+    struct Case {
+        float yaw, fps;  // facing up the ramp (0) or down it (180)
+    };
+    for (const Case c : {Case{0, 60}, Case{180, 60}, Case{0, 30}, Case{180, 144}}) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " at " << c.fps << " fps");
+        TrackCar tc(GetParam(), Vec3(-40, 1.5f, 80), math::euler(-10, c.yaw, 0), c.fps);
         auto hold = [](AIVehicle& ai, const Sample& s) {
             ai.AIBrake = true;
             return s.t < 10;
