@@ -63,10 +63,13 @@ void Node::onDrawGizmos() {
     Gizmos::drawRay(at, -left * widthDistance);
     Gizmos::drawWireSphere(at, kMarkerRadius);
     if (nextNode) {
-        // The way point faces back along its path: from the next one to itself, level.
+        // The way point faces back along its path: from the next one to itself, level. A
+        // way point already turned so is left alone, so that drawing moves nothing.
         engine::Vec3 back = at - nextNode->transform().position();
         back.y = 0;
-        if (glm::length(back) > engine::math::kEpsilon) transform().setRotation(engine::math::lookRotation(back));
+        if (glm::length(back) <= engine::math::kEpsilon) return;
+        const engine::Quat facing = engine::math::lookRotation(back);
+        if (engine::math::angle(transform().rotation(), facing) > kSettledTurn) transform().setRotation(facing);
     }
 }
 

@@ -24,6 +24,7 @@ class Node : public engine::Component {
 public:
     static constexpr float kTrafficMarkerRadius = 2;  // m
     static constexpr float kMarkerRadius = 1;         // m
+    static constexpr float kSettledTurn = 0.01f;      // degrees: the markers turn a way point no finer
 
     engine::Ref<engine::GameObject> previousNode;
     engine::Ref<engine::GameObject> nextNode;

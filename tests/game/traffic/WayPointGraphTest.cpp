@@ -234,6 +234,10 @@ TEST_F(WayPointGraphTest, MarkersTurnAWayPointToFaceBackFromItsNextOne) {
     EXPECT_NEAR(f.x, -1, 1e-5f);
     EXPECT_NEAR(f.y, 0, 1e-5f);
     EXPECT_NEAR(f.z, 0, 1e-5f);
+    // Once turned, drawing again moves nothing (the physics world sees no change).
+    const uint64_t version = a.transform().poseVersion();
+    n.onDrawGizmos();
+    EXPECT_EQ(a.transform().poseVersion(), version);
 }
 
 }  // namespace
