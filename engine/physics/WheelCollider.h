@@ -37,14 +37,15 @@ struct SuspensionSpring {
 // has little left for cornering and slides. A car's cornering and braking are therefore
 // capped near gripLimit * g whatever the curves' values (by default a dry road's).
 //
-// Spin: a wheel rolls with the ground unless its torques exceed what its tyre passes.
-// Brake torque beyond that locks the wheel; motor torque beyond it spins the wheel up
-// against the tyre's pull, at the rate its mass gives, never past kMaxRpm. As soon as the
-// torque drops back within the tyre's reach the wheel rolls again: the momentum of its
-// own spin never drives or brakes the car, so a car whose throttle is released never
-// speeds up. A wheel that slides along its direction (locked or spinning) grips against
-// the way it slides, which leaves little grip across it: a locked or spinning axle slides
-// out sideways.
+// Spin: a wheel rolls with the ground (its mass turning with it) unless its torques exceed
+// what its tyre passes. Brake torque beyond that locks the wheel; a brake that can hold it
+// against all the tyre passes holds it still, so a braked car stands on a slope. Motor
+// torque beyond it spins the wheel up against the tyre's pull, at the rate its mass gives,
+// never past kMaxRpm. As soon as the torque drops back within the tyre's reach the wheel
+// rolls again: the momentum of a spin or a lock never drives the car on or holds it back,
+// so a car whose throttle is released does not speed up. A wheel that slides along its
+// direction (locked or spinning) grips against the way it slides, which leaves little
+// grip across it: a locked or spinning axle slides out sideways.
 //
 // Rest compression: targetPosition * suspensionDistance + (load - sprungMass * g) / spring,
 // where the sprung mass is the body's mass shared out among its enabled wheels by their
