@@ -43,7 +43,9 @@ TEST(CommandLineTest, HeadlessRunWritesAValidReportAndBeatsRealTime) {
     const auto r = nlohmann::json::parse(slurp(report));
     EXPECT_EQ(r["frames"], 600);
     EXPECT_NEAR(r["simulatedSeconds"].get<double>(), 10.0, 1e-3);
+#ifndef __SANITIZE_ADDRESS__  // a sanitized build runs several times slower by design
     EXPECT_LT(r["wallSeconds"].get<double>(), r["simulatedSeconds"].get<double>());
+#endif
     EXPECT_TRUE(r["phaseSeconds"].contains("physics"));
     EXPECT_GT(r["objectCount"].get<int>(), 0);
 }
