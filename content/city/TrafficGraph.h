@@ -12,7 +12,8 @@ class CityMap;
 
 // Lays the traffic graph on the city's lanes, as the scene editor would leave it: every
 // lane becomes a VehiclePath (under "Paths") of way points "1", "2", ... along its centre
-// line, in the direction of travel, each with a small trigger on the triggers' layer. Every
+// line, in the direction of travel, each with a small trigger on the triggers' layer
+// (ContentLayers::kTrigger: default rays pass it by; a spawner's node mask names it). Every
 // lane that arrives at a junction gets a junction object of its own (under the junction's
 // object, "Way-1", "Way-2", ...): a WaysControl whose way 1 is the lane's last way point and
 // whose other ways are the first way points of the lanes it may go on to, at most one per
