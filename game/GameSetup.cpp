@@ -8,7 +8,9 @@
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
 #include "game/ui/TouchPanel.h"
+#include "game/vehicles/BikeTemplates.h"
 #include "game/vehicles/CarTemplates.h"
+#include "game/vehicles/Skidmarks.h"
 #include "game/vehicles/TrackDrive.h"
 
 namespace game {
@@ -16,6 +18,7 @@ namespace game {
 std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, ControlMode controlMode) {
     OnFootSetup::install(world);
     CarTemplates::registerAll(world.templates());
+    BikeTemplates::registerAll(world.templates());
     DriveVehicle::install(world);  // puts the entry records on the car templates
     TrackDrive::install(world);
     world.addReportField("safetyNet", [&world]() -> nlohmann::json {
@@ -30,6 +33,7 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
     });
     return [controlMode](engine::Scene& scene) {
         SafetyNet::addTo(scene);
+        Skidmarks::addTo(scene);
         if (OnFootSetup::addTo(scene) != nullptr && controlMode == ControlMode::touch) TouchPanel::build(scene);
     };
 }

@@ -11,11 +11,11 @@ class World;
 
 namespace game {
 
-// Everything the game brings to a world: its templates (the drivable cars, the playable
+// Everything the game brings to a world: its templates (the drivable cars and motorbike, the playable
 // figure), the scripted test drive on the track, its run-report fields ("safetyNet": the
 // rescues and removals of the scene's SafetyNet so far, the world's floor, the lowest
 // dynamic body and the count of bodies at non-finite positions), and the step that puts the safety
-// net, the input hub, the cameras and the scene manager into each built scene.
+// net, the skid marks, the input hub, the cameras and the scene manager into each built scene.
 class GameSetup {
 public:
     // Call once at start-up, after the engine's systems are added and before the content

@@ -55,16 +55,6 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         wheel.cylinder(sideways, r, 0.12f, 16, black);
         wheel.cylinder(sideways, r * 0.55f, 0.13f, 10, metal);
         const auto wheelMesh = wheel.build("BikeWheel");
-        for (const auto& [name, z] : {std::pair<const char*, float>{"WheelFront", axle}, {"WheelBack", -axle}}) {
-            GameObject& w = child(root, name, {0, r, z});
-            auto& mr = w.addComponent<engine::MeshRenderer>();
-            mr.setMesh(wheelMesh);
-            mr.setSharedMaterial(parts);
-            auto& sphere = w.addComponent<engine::SphereCollider>();
-            sphere.setRadius(r);
-            sphere.setEnabled(false);  // on only while the bike lies crashed
-        }
-
         // The fork leans back from the head tube to the front axle; the swing arm runs
         // from the engine to the back axle.
         GameObject& fork = child(root, "AxleFront", {0, r, axle});
@@ -77,6 +67,16 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         for (float side : {-0.1f, 0.1f})
             armMesh.box(at({side, 0.08f, 0.3f}) * glm::mat4_cast(math::euler(-15, 0, 0)), Vec3(0.04f, 0.06f, 0.62f), metal);
         draw(arm, armMesh, parts);
+        // Each wheel hangs on its axle and goes up and down with it.
+        for (GameObject* a : {&fork, &arm}) {
+            GameObject& w = child(*a, a == &fork ? "WheelFront" : "WheelBack", Vec3(0));
+            auto& mr = w.addComponent<engine::MeshRenderer>();
+            mr.setMesh(wheelMesh);
+            mr.setSharedMaterial(parts);
+            auto& sphere = w.addComponent<engine::SphereCollider>();
+            sphere.setRadius(r);
+            sphere.setEnabled(false);  // on only while the bike lies crashed
+        }
 
         GameObject& body = child(root, "Body", Vec3(0));
         body.setTag("Vehicle");
@@ -93,7 +93,11 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         f.box(at({0, 0.9f, 0.66f}), Vec3(0.14f, 0.12f, 0.05f), lamp);        // headlamp
         f.box(at({0, 0.86f, -0.81f}), Vec3(0.14f, 0.06f, 0.04f), tail);      // tail lamp
         draw(frame, f, parts);
-        auto& box = body.addComponent<engine::BoxCollider>();
+        // The body's shape stays with the root: the body model tilts for the lean and the
+        // wheelie, which must not swing the bike's collider into the ground.
+        GameObject& hull = child(root, "BodyCollider", Vec3(0));
+        hull.setTag("Vehicle");
+        auto& box = hull.addComponent<engine::BoxCollider>();
         box.setCenter({0, 0.75f, 0});
         box.setSize({0.36f, 0.5f, 1.6f});
 

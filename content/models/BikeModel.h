@@ -20,9 +20,12 @@ struct BikeDesign {
 
 // A motorbike built from primitives, 2.1 m long. Root (tag "Vehicle", layer "Vehicle",
 // a rigid body; origin on the ground between the wheels, facing +Z) with:
-//   WheelFront, WheelBack  wheel models with sphere colliders of their own, disabled
-//   AxleFront, AxleBack    the fork and the swing arm, moved with the suspension
-//   Body                   the body model (tank, seat, engine) with its box collider
+//   AxleFront, AxleBack    the fork and the swing arm, moved with the suspension, each
+//                          at its wheel's centre
+//   AxleFront/WheelFront, AxleBack/WheelBack  wheel models with sphere colliders of their
+//                          own, disabled
+//   Body                   the body model (tank, seat, engine)
+//   BodyCollider           the body's box collider
 //   Body/Handlebar         the handlebar, turned about its Y axis with the steering
 //   Body/Handlebar/RightHand, LeftHand   the rider's hand targets on the grips
 //   Body/RightFoot, LeftFoot             the rider's foot pegs
@@ -33,6 +36,7 @@ struct BikeDesign {
 //   CameraViews/ViewBehind, ViewRider   camera view points
 //   Drivers/Rider          (when withRider) an inactive seated figure
 // The get-on trigger belongs to the riding code, which adds it where it wants it.
+// Without a controller the body is kinematic: the bike stands as scenery.
 class BikeModel {
 public:
     static engine::GameObject& build(engine::Scene& scene, const BikeDesign& design);

@@ -171,7 +171,7 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
     GameObject& bike = BikeModel::build(tw.scene(), {});
     EXPECT_EQ(bike.tag(), "Vehicle");
     ASSERT_NE(bike.getComponent<engine::RigidBody>(), nullptr);
-    for (const char* name : {"WheelFront", "WheelBack", "AxleFront", "AxleBack", "Body", "SitPoint",
+    for (const char* name : {"AxleFront/WheelFront", "AxleBack/WheelBack", "AxleFront", "AxleBack", "Body", "SitPoint",
                              "PassengerSitPoint", "PassengerTrigger", "CameraViews", "Drivers"})
         EXPECT_NE(bike.transform().find(name), nullptr) << name;
     for (const char* name : {"Body/Handlebar", "Body/Handlebar/RightHand", "Body/Handlebar/LeftHand", "Body/RightFoot",
@@ -179,7 +179,7 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
                              "Body/PassengerRightFoot", "Body/PassengerLeftFoot", "Body/BrakeLight", "Drivers/Rider"})
         EXPECT_NE(bike.transform().find(name), nullptr) << name;
     // The wheel models carry their own colliders, off until a crash.
-    for (const char* name : {"WheelFront", "WheelBack"}) {
+    for (const char* name : {"AxleFront/WheelFront", "AxleBack/WheelBack"}) {
         auto* c = part(bike, name).getComponent<engine::Collider>();
         ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->enabled());
@@ -188,7 +188,7 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
     EXPECT_EQ(bike.transform().findDeep("HandleTrigger"), nullptr);
     const engine::Aabb box = drawnBounds(bike);
     EXPECT_NEAR(box.size().z, 2.1f, 0.15f);
-    EXPECT_NEAR(part(bike, "WheelFront").transform().position().y, 0.3f, 1e-4f);
+    EXPECT_NEAR(part(bike, "AxleFront/WheelFront").transform().position().y, 0.3f, 1e-4f);
     // Hands on the grips, either side of the middle.
     EXPECT_GT(part(bike, "RightHand").transform().position().x, 0.2f);
     EXPECT_LT(part(bike, "LeftHand").transform().position().x, -0.2f);

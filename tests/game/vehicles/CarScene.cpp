@@ -1,5 +1,6 @@
 #include "tests/game/vehicles/CarScene.h"
 
+#include "content/models/BikeModel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -7,6 +8,8 @@
 #include "engine/render/Light.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/BikeControl.h"
+#include "game/vehicles/BikeTemplates.h"
 #include "game/vehicles/CarTemplates.h"
 #include "game/vehicles/VehicleControl.h"
 
@@ -60,6 +63,20 @@ game::VehicleControl& CarScene::addCar(game::VehicleStatus status, const Vec3& p
     return *vc;
 }
 
+game::BikeControl& CarScene::addBike(game::VehicleStatus status, const Vec3& position, const BikeTune& tune) {
+    engine::Scene& s = scene();
+    game::BikeControl* bc = nullptr;
+    s.build([&] {
+        content::BikeDesign design;
+        design.withRider = false;
+        GameObject& bike = content::BikeModel::build(s, design);
+        bike.transform().setPosition(position);
+        bc = &game::BikeTemplates::equip(bike, status);
+        if (tune) tune(*bc);
+    });
+    return *bc;
+}
+
 bool CarScene::stepUntil(const std::function<bool()>& done, double seconds) {
     const double end = gw_.time().timeSinceLevelLoad() + seconds;
     while (gw_.time().timeSinceLevelLoad() < end) {
@@ -72,8 +89,17 @@ bool CarScene::stepUntil(const std::function<bool()>& done, double seconds) {
 game::AIVehicle& aiOf(game::VehicleControl& car) { return *car.gameObject().getComponent<game::AIVehicle>(); }
 engine::RigidBody& bodyOf(game::VehicleControl& car) { return *car.gameObject().getComponent<engine::RigidBody>(); }
 
+game::AIVehicle& aiOf(game::BikeControl& bike) { return *bike.gameObject().getComponent<game::AIVehicle>(); }
+engine::RigidBody& bodyOf(game::BikeControl& bike) { return *bike.gameObject().getComponent<engine::RigidBody>(); }
+
 float forwardSpeed(game::VehicleControl& car) {
     return glm::dot(bodyOf(car).velocity(), car.transform().forward()) * game::VehicleControl::kSpeedFactor;
 }
 
+}  // namespace vehicles_test
+
+namespace vehicles_test {
+float forwardSpeed(game::BikeControl& bike) {
+    return glm::dot(bodyOf(bike).velocity(), bike.transform().forward()) * game::BikeControl::kSpeedFactor;
+}
 }  // namespace vehicles_test

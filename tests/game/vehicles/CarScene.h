@@ -13,6 +13,7 @@ class RigidBody;
 
 namespace game {
 class AIVehicle;
+class BikeControl;
 class GameControl;
 class VehicleControl;
 }  // namespace game
@@ -21,7 +22,8 @@ namespace vehicles_test {
 
 // The headless scene for the car tests: every engine service, a flat static ground
 // (tagged `groundTag`, top at y = 0, 2 km across, so no drive runs off it), the input hub in touch mode and cars
-// made of boxes with the content car's child names, fitted out by CarTemplates::equip.
+// made of boxes with the content car's child names, fitted out by CarTemplates::equip, or
+// the content's motorbike fitted out by BikeTemplates::equip.
 class CarScene {
 public:
     explicit CarScene(const char* groundTag = "street");
@@ -31,6 +33,11 @@ public:
     // A car on the ground at `position` facing +Z; `tune` runs before its start step.
     game::VehicleControl& addCar(game::VehicleStatus status, const engine::Vec3& position = {0, 0, 0},
                                  const Tune& tune = {});
+
+    using BikeTune = std::function<void(game::BikeControl&)>;
+    // A motorbike on the ground at `position` facing +Z; `tune` runs before its start step.
+    game::BikeControl& addBike(game::VehicleStatus status, const engine::Vec3& position = {0, 0, 0},
+                               const BikeTune& tune = {});
 
     testing_support::GameWorld& world() { return gw_; }
     engine::Scene& scene() { return gw_.scene(); }
@@ -49,7 +56,10 @@ private:
 
 game::AIVehicle& aiOf(game::VehicleControl& car);
 engine::RigidBody& bodyOf(game::VehicleControl& car);
+game::AIVehicle& aiOf(game::BikeControl& bike);
+engine::RigidBody& bodyOf(game::BikeControl& bike);
 // The car's speed in the controller's measure, along its own forward axis (negative backwards).
 float forwardSpeed(game::VehicleControl& car);
+float forwardSpeed(game::BikeControl& bike);
 
 }  // namespace vehicles_test
