@@ -576,7 +576,7 @@ float BikeControl::steerDivisor() const {
 
 void BikeControl::torqueAndSteering(bike::WheelData& w, engine::WheelCollider& c, float torque) {
     if (w.drive) {
-        if (std::abs(c.rpm()) > std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+        if (std::abs(c.rpm()) >= std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
             c.setMotorTorque(0);
         } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
                    (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {

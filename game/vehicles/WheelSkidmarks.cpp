@@ -27,12 +27,16 @@ void WheelSkidmarks::start() {
 }
 
 void WheelSkidmarks::fixedUpdate() {
-    Skidmarks* builder = skidmarks.get();
     engine::WheelCollider* wheel = wheelCollider.get();
-    if (builder == nullptr || wheel == nullptr) return;
+    if (wheel == nullptr) return;
     // A second feeder on the same wheel would lay every mark twice.
     if (gameObject().getComponent<WheelSkidmarks>() != this) return;
-    const std::optional<engine::WheelHit> hit = wheel->groundHit();
+    feed(wheel->groundHit());
+}
+
+void WheelSkidmarks::feed(const std::optional<engine::WheelHit>& hit) {
+    Skidmarks* builder = skidmarks.get();
+    if (builder == nullptr) return;
     const float slip = hit ? std::abs(hit->sidewaysSlip) : 0.0f;
     if (!(slip > startSlipValue)) {
         lastSkid = -1;

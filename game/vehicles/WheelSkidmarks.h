@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/WheelHit.h"
 
 namespace engine {
 class GameObject;
@@ -28,6 +30,9 @@ public:
 
     // This wheel's last mark, -1 with no open trail.
     int32_t lastMark() const { return lastSkid; }
+
+    // One physics step's work for the wheel's contact (none: in the air).
+    void feed(const std::optional<engine::WheelHit>& contact);
 
     void start() override;
     void fixedUpdate() override;
