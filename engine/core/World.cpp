@@ -118,10 +118,13 @@ void World::tick(float frameSeconds) {
 
     enter(Phase::Physics);
     // Scaled time, clamped again: a high time scale must not ask for hundreds of steps.
+    // The steps' clocks run from where the last step left them (the frame's clock less
+    // the time not yet stepped), so they read the same at any frame rate.
+    const double behind = time_.accumulator_;
     time_.accumulator_ += std::min(time_.deltaTime_, Time::kMaximumDeltaTime);
     const double step = time_.fixedDeltaTime();
-    const double frameStartLevel = time_.levelTime_;
-    const double frameStartGame = time_.gameTime_;
+    const double frameStartLevel = time_.levelTime_ - behind;
+    const double frameStartGame = time_.gameTime_ - behind;
     double simulated = 0;
     while (step > 0 && time_.accumulator_ + 1e-9 >= step) {
         time_.accumulator_ -= step;
@@ -136,8 +139,8 @@ void World::tick(float frameSeconds) {
         s.coroutines().runFixedStep(time_.levelTime_, time_.frameCount_);
         time_.inFixedStep_ = false;
     }
-    time_.levelTime_ = frameStartLevel + time_.deltaTime_;
-    time_.gameTime_ = frameStartGame + time_.deltaTime_;
+    time_.levelTime_ = frameStartLevel + behind + time_.deltaTime_;
+    time_.gameTime_ = frameStartGame + behind + time_.deltaTime_;
     leave(Phase::Physics);
 
     enter(Phase::Frame);

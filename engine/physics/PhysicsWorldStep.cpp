@@ -205,10 +205,10 @@ void PhysicsWorld::markSeen(BodyRec& b) {
 
 void PhysicsWorld::interpolate() {
     if (scene_ == nullptr) return;
-    // A step's clock runs ahead of the frame's by up to one step: the pose due now lies
-    // that far back between the last two steps.
+    // The frame's clock runs ahead of the last step's by the time not yet stepped: the
+    // pose shown lags one step behind, that far from the last but one step to the last.
     const double now = scene_->world().time().timeSinceLevelLoad();
-    const float alpha = math::clamp01(1.0f - float((lastStepTime_ - now) / lastDt_));
+    const float alpha = math::clamp01(float((now - lastStepTime_) / lastDt_));
     for (BodyRec* b : bodyList_) {
         if (!b->inWorld || !b->comp->interpolate_ || b->comp->kinematic_ || !b->body->isActive()) continue;
         Transform& t = b->object->transform();

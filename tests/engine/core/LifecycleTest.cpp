@@ -133,6 +133,24 @@ TEST_F(LifecycleTest, FrameTimeInsidePhysicsStepIsTheFixedStep) {
     EXPECT_FLOAT_EQ(p.seenFrame, 0.05f);
 }
 
+TEST(Lifecycle, ClocksInsidePhysicsStepsReadTheSameAtAnyFrameRate) {
+    // Each physics step reads the step's own time, one step after the last, however the
+    // frames fall; the frame's clock itself is not held back.
+    struct Probe : Component {
+        std::vector<double> seen;
+        void fixedUpdate() override { seen.push_back(time().timeSinceLevelLoad()); }
+    };
+    for (const float frame : {1 / 30.0f, 1 / 50.0f, 1 / 144.0f, 0.05f}) {
+        SCOPED_TRACE(frame);
+        TestWorld tw;
+        Probe& p = tw.create().addComponent<Probe>();
+        tw.run(1.0, frame);
+        ASSERT_GE(p.seen.size(), 49u);
+        for (size_t i = 0; i < p.seen.size(); ++i) EXPECT_NEAR(p.seen[i], 0.02 * double(i + 1), 1e-6);
+        EXPECT_NEAR(tw.time().timeSinceLevelLoad(), 1.0, frame);
+    }
+}
+
 TEST_F(LifecycleTest, AllCreationStepsOfABuildRunBeforeAnyStart) {
     tw.scene().build([&] {
         GameObject& a = tw.create("a");
