@@ -1,6 +1,11 @@
 // 100 four-wheel cars circling on a ground of about 100,000 triangles: our wheel
 // colliders against the library's own raycast vehicle, on the same mesh, the same chassis
 // and the same step. Each iteration is one physics step of all cars.
+//
+// The fair reference casts its wheels' rays as ours do: each ray skips its own chassis
+// before any shape test and is as long as ours (from one radius above the top of the
+// travel to a radius below its bottom). The library's default caster tests every ray
+// against the car's own chassis, which it starts inside; that one is kept for history.
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +107,45 @@ void BM_WheelColliderCars(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelColliderCars)->Unit(benchmark::kMicrosecond);
 
-void BM_BulletRaycastVehicleCars(benchmark::State& state) {
+// A wheel ray that skips its own chassis before any shape test, as ours skip their body.
+class SelfFilteringRaycaster : public btVehicleRaycaster {
+public:
+    SelfFilteringRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
+
+    // The vehicle asks from the top of the travel down to the wheel's bottom at rest
+    // length; the ray starts one radius higher, as ours, and the answer is given back
+    // along the vehicle's own ray.
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        const btVector3 dir = (to - from).normalized();
+        const btVector3 start = from - dir * kRadius;
+        Ray ray(chassis_, start, to);
+        world_.rayTest(start, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        const auto* body = btRigidBody::upcast(ray.m_collisionObject);
+        if (body == nullptr || !body->hasContactResponse()) return nullptr;
+        const float reach = (to - start).length(), length = (to - from).length();
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = (ray.m_closestHitFraction * reach - kRadius) / length;
+        return const_cast<btRigidBody*>(body);
+    }
+
+private:
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+        Ray(const btCollisionObject& own, const btVector3& from, const btVector3& to)
+            : ClosestRayResultCallback(from, to), own(own) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return proxy->m_clientObject != &own && ClosestRayResultCallback::needsCollision(proxy);
+        }
+        const btCollisionObject& own;
+    };
+    btDynamicsWorld& world_;
+    const btCollisionObject& chassis_;
+};
+
+enum class Caster { SelfFiltering, Default };
+
+void bulletRaycastVehicleCars(benchmark::State& state, Caster caster) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -133,7 +176,8 @@ void BM_BulletRaycastVehicleCars(benchmark::State& state) {
     chassisShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0)), &box);
     btVector3 inertia;
     chassisShape.calculateLocalInertia(kMass, inertia);
-    btDefaultVehicleRaycaster raycaster(&world);
+    btDefaultVehicleRaycaster defaultRaycaster(&world);
+    std::vector<std::unique_ptr<SelfFilteringRaycaster>> raycasters;
     btRaycastVehicle::btVehicleTuning tuning;
     // Its spring is per kilogram of chassis: the same 30000 N/m per wheel as ours.
     tuning.m_suspensionStiffness = 30000 / kMass;
@@ -158,7 +202,12 @@ void BM_BulletRaycastVehicleCars(benchmark::State& state) {
         body->setCcdMotionThreshold(0.3f);
         body->setCcdSweptSphereRadius(0.24f);
         world.addRigidBody(body.get());
-        auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &raycaster);
+        btVehicleRaycaster* raycaster = &defaultRaycaster;
+        if (caster == Caster::SelfFiltering) {
+            raycasters.push_back(std::make_unique<SelfFilteringRaycaster>(world, *body));
+            raycaster = raycasters.back().get();
+        }
+        auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), raycaster);
         vehicle->setCoordinateSystem(0, 1, 2);
         for (int w = 0; w < 4; ++w) {
             const btVector3 at(w % 2 ? -kHalfTrack : kHalfTrack, kWheelTop + 0.3f, w < 2 ? kHalfBase : -kHalfBase);
@@ -180,11 +229,21 @@ void BM_BulletRaycastVehicleCars(benchmark::State& state) {
     }
     state.counters["speed"] = speed;
     state.counters["height"] = height;
+    // Chassis that touch the ground (or come within the contact margin of it) after the run.
+    int touching = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+        if (dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0) ++touching;
+    state.counters["touching"] = touching;
     for (auto& v : vehicles) world.removeAction(v.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&groundObject);
 }
+
+void BM_BulletRaycastVehicleCars(benchmark::State& state) { bulletRaycastVehicleCars(state, Caster::SelfFiltering); }
 BENCHMARK(BM_BulletRaycastVehicleCars)->Unit(benchmark::kMicrosecond);
-BENCH_COMPARE(BM_WheelColliderCars, BM_BulletRaycastVehicleCars, 1.2);
+BENCH_COMPARE(BM_WheelColliderCars, BM_BulletRaycastVehicleCars, 1.0);
+
+void BM_BulletRaycastVehicleCarsDefault(benchmark::State& state) { bulletRaycastVehicleCars(state, Caster::Default); }
+BENCHMARK(BM_BulletRaycastVehicleCarsDefault)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -45,7 +45,10 @@ TEST(BenchOutputTest, TheStandardOutputFlagsAreHonouredAndTheRatiosKept) {
     ASSERT_EQ(runBench("--benchmark_format=json", dir, out, err), 0) << err;
     const auto doc = nlohmann::json::parse(out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << out;
-    EXPECT_EQ(doc["benchmarks"].size(), 2u);
+    // Both sides of the pair ran in five rounds, taking turns.
+    ASSERT_EQ(doc["benchmarks"].size(), 10u);
+    for (size_t i = 1; i < 10; ++i)
+        EXPECT_NE(doc["benchmarks"][i]["name"], doc["benchmarks"][i - 1]["name"]) << i;
     EXPECT_NE(err.find("ratio BM_HookDispatch / BM_PlainVirtualLoop = "), std::string::npos) << err;
 
     // A file in another format, next to the console table.
@@ -53,6 +56,12 @@ TEST(BenchOutputTest, TheStandardOutputFlagsAreHonouredAndTheRatiosKept) {
     ASSERT_EQ(runBench("--benchmark_out='" + file.string() + "' --benchmark_out_format=csv", dir, out, err), 0) << err;
     EXPECT_NE(slurp(file).find("\"BM_HookDispatch\""), std::string::npos) << slurp(file);
     EXPECT_NE(out.find("ratio BM_HookDispatch"), std::string::npos);
+
+    ASSERT_EQ(runBench("--rounds=2 --benchmark_format=json", dir, out, err), 0) << err;
+    EXPECT_EQ(nlohmann::json::parse(out)["benchmarks"].size(), 4u);
+    EXPECT_NE(err.find("medians of 2 rounds"), std::string::npos) << err;
+    EXPECT_EQ(runBench("--rounds=0", dir, out, err), 1);
+    EXPECT_NE(err.find("--rounds"), std::string::npos) << err;
 }
 
 }  // namespace
