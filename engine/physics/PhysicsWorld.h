@@ -86,6 +86,14 @@ struct WheelRec {
     float omega = 0;         // rad/s
     float spinDegrees = 0;   // 0..360
     float sprungMass = 0;    // kg
+    // What the sprung mass was shared out for: the body, its mass and number of wheels,
+    // this wheel's place and whether it took part (the share is worked out again when any
+    // of these change).
+    const BodyRec* sharedBy = nullptr;
+    size_t sharedAmong = 0;
+    float sharedMass = 0;
+    btVector3 sharedAt{0, 0, 0};
+    bool sharedEnabled = false;
     float compression = 0;   // m, 0..suspension distance, of the last step
     bool grounded = false;
     WheelHit hit;

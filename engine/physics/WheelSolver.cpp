@@ -66,11 +66,46 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     const ColliderRec* hitRec = nullptr;
 };
 
+// Every proxy whose bounds meet a box: the candidates for all rays of one body's wheels,
+// found with one walk of the broadphase instead of one a wheel.
+struct NearProxies : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
+    }
+    std::vector<btBroadphaseProxy*> found;
+};
+
+// The ray against the candidates, as the world's own ray test would test them: the
+// filter first, then the object's bounds against what is left of the ray, then its shape.
+void castAmong(const std::vector<btBroadphaseProxy*>& near, WheelRay& ray) {
+    const btTransform from(btMatrix3x3::getIdentity(), ray.m_rayFromWorld);
+    const btTransform to(btMatrix3x3::getIdentity(), ray.m_rayToWorld);
+    for (btBroadphaseProxy* proxy : near) {
+        if (!ray.needsCollision(proxy)) continue;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btScalar t = ray.m_closestHitFraction;
+        btVector3 normal;
+        if (!btRayAabb(ray.m_rayFromWorld, ray.m_rayToWorld, proxy->m_aabbMin, proxy->m_aabbMax, t, normal)) continue;
+        btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
+        if (ray.m_closestHitFraction == 0) return;  // nothing can be closer
+    }
+}
+
 struct Contact {
     WheelRec* wheel;
     btVector3 point, rel;       // contact, and contact minus centre of mass
     btVector3 up, fwd, side;    // suspension axis; rolling and sideways directions on the ground
     btVector3 angUp, angFwd, angSide;
+    btVector3 linUp, linFwd, linSide;     // the rows' directions as the body's linear factor passes them
+    btVector3 turnUp, turnFwd, turnSide;  // the body's inverse inertia times the angular rows
+    float groundUp, groundFwd, groundSide;  // the ground's velocity along the rows
+    float omega;                            // the wheel's spin while the rows are solved
+    float bias, bumpBias;                   // the suspension's and bump stop's position terms
+    float upDenominator, invKUp, invKSide, fwdDenominator, invInertia;  // the rows' inverse masses
+    float spinPerImpulse;                   // rad/s a forward impulse takes from the wheel (0 when held)
+    float limitFwd, limitSide;              // N*s: the grip's limits at this load
+    float invCapFwd, invCapSide;            // 1 / the friction ellipse's half axes (0 without load)
     btVector3 groundVel;
     BodyRec* ground;
     float kUp, kFwd, kSide;     // inverse effective masses of the body along the rows
@@ -94,6 +129,20 @@ float wrapDegrees(float d) {
 }  // namespace
 
 void WheelSolver::shareMass(BodyRec& b) {
+    const float mass = b.comp->mass();
+    bool same = true;
+    for (const WheelRec* w : b.wheels)
+        same = same && w->sharedBy == &b && w->sharedAmong == b.wheels.size() && w->sharedMass == mass &&
+               w->sharedAt == w->localToBody.getOrigin() &&
+               w->sharedEnabled == w->comp->isActiveAndEnabled();
+    if (same) return;
+    for (WheelRec* w : b.wheels) {
+        w->sharedBy = &b;
+        w->sharedAmong = b.wheels.size();
+        w->sharedMass = mass;
+        w->sharedAt = w->localToBody.getOrigin();
+        w->sharedEnabled = w->comp->isActiveAndEnabled();
+    }
     WheelRec* wheels[kMaxShared];
     int n = 0;
     for (WheelRec* w : b.wheels) {
@@ -105,7 +154,6 @@ void WheelSolver::shareMass(BodyRec& b) {
         ++n;
     }
     if (n == 0) return;
-    const float mass = b.comp->mass();
     if (n > kMaxShared) {
         for (WheelRec* w : b.wheels)
             if (w->comp->isActiveAndEnabled()) w->sprungMass = mass / float(n);
@@ -193,6 +241,31 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         return invMass * (dir * linear).dot(dir) + ang.dot(invI * ang);
     };
 
+    // Each wheel's ray runs from one radius above the top of its travel (so a wheel pushed
+    // past its travel still sees the ground it is sinking into) to a radius below its
+    // bottom. One look at the broadphase finds what any of the body's rays may meet.
+    auto rayOf = [&](const WheelRec& wr, btVector3& from, btVector3& to) {
+        const btTransform wt = frame * wr.localToBody;
+        const btVector3 up = wt.getBasis().getColumn(1);
+        const float radius = wr.comp->radius();
+        from = wt.getOrigin() + up * radius;
+        to = wt.getOrigin() - up * (wr.comp->suspensionDistance() + radius);
+    };
+    static thread_local NearProxies near;
+    near.found.clear();
+    {
+        btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+        bool any = false;
+        for (WheelRec* wr : b.wheels) {
+            if (!wr->comp->isActiveAndEnabled()) continue;
+            btVector3 from, to;
+            rayOf(*wr, from, to);
+            min.setMin(from), min.setMin(to), max.setMax(from), max.setMax(to);
+            any = true;
+        }
+        if (any) world.dynamics().getBroadphase()->aabbTest(min, max, near);
+    }
+
     for (WheelRec* wr : b.wheels) {
         WheelCollider& wc = *wr->comp;
         if (!wc.isActiveAndEnabled()) {
@@ -211,13 +284,11 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const btTransform wt = frame * wr->localToBody;
         const btMatrix3x3& basis = wt.getBasis();
         const btVector3 up = basis.getColumn(1);
-        const btVector3 top = wt.getOrigin();
-        // Cast from one radius above the top so a wheel pushed past its travel still sees
-        // the ground it is sinking into.
         const float reach = radius + travel + radius;
-        const btVector3 from = top + up * radius, to = top - up * (travel + radius);
+        btVector3 from, to;
+        rayOf(*wr, from, to);
         WheelRay ray(world, b, from, to);
-        world.dynamics().rayTest(from, to, ray);
+        castAmong(near.found, ray);
         if (!ray.hasHit()) {
             spinUp();
             wr->grounded = false;
@@ -328,59 +399,78 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
     if (dynamic && !contacts.empty()) {
         btVector3 v = body.getLinearVelocity() + dv;
         btVector3 w = body.getAngularVelocity() + dw;
-        auto push = [&](float impulse, const btVector3& dir, const btVector3& ang) {
-            v += dir * linear * (invMass * impulse);
-            w += invI * ang * impulse;
+        // What a row's impulse does to the body, and the rows' constant terms, worked out
+        // once for all iterations.
+        for (Contact& k : contacts) {
+            k.linUp = k.up * linear, k.linFwd = k.fwd * linear, k.linSide = k.side * linear;
+            k.turnUp = invI * k.angUp, k.turnFwd = invI * k.angFwd, k.turnSide = invI * k.angSide;
+            k.groundUp = k.groundVel.dot(k.up);
+            k.groundFwd = k.groundVel.dot(k.fwd);
+            k.groundSide = k.groundVel.dot(k.side);
+            k.omega = k.wheel->omega;
+            k.bias = k.beta / h * k.c;
+            k.bumpBias = kBumpStiffness / h * k.bump;
+            k.upDenominator = 1 / (k.kUp + k.gamma);
+            k.invKUp = 1 / k.kUp;
+            k.invKSide = 1 / k.kSide;
+            k.invInertia = 1 / k.inertia;
+            k.spinPerImpulse = k.held ? 0.0f : k.radius / k.inertia;
+            k.fwdDenominator = 1 / (k.kFwd + (k.held ? 0.0f : k.radius * k.radius / k.inertia));
+            k.limitFwd = k.gripFwd * k.load;
+            k.limitSide = k.gripSide * k.load;
+            k.invCapFwd = k.capFwd > 0 ? 1 / k.capFwd : 0;
+            k.invCapSide = k.capSide > 0 ? 1 / k.capSide : 0;
+        }
+        auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
+            v += lin * (invMass * impulse);
+            w += turn * impulse;
         };
         for (int it = 0; it < kIterations; ++it) {
             for (Contact& k : contacts) {
-                float& omega = k.wheel->omega;
+                float omega = k.omega;
                 // Suspension: a spring and damper solved implicitly, never pulling.
-                float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundVel.dot(k.up);
-                float next = std::max(0.0f, k.upImpulse - (jv + k.beta / h * k.c + k.gamma * k.upImpulse) /
-                                                              (k.kUp + k.gamma));
-                push(next - k.upImpulse, k.up, k.angUp);
+                float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
+                float next = std::max(0.0f, k.upImpulse - (jv + k.bias + k.gamma * k.upImpulse) * k.upDenominator);
+                push(next - k.upImpulse, k.linUp, k.turnUp);
                 k.upImpulse = next;
                 if (k.bump < 0) {
-                    jv = v.dot(k.up) + w.dot(k.angUp) - k.groundVel.dot(k.up);
-                    next = std::max(0.0f, k.bumpImpulse - (jv + kBumpStiffness / h * k.bump) / k.kUp);
-                    push(next - k.bumpImpulse, k.up, k.angUp);
+                    jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
+                    next = std::max(0.0f, k.bumpImpulse - (jv + k.bumpBias) * k.invKUp);
+                    push(next - k.bumpImpulse, k.linUp, k.turnUp);
                     k.bumpImpulse = next;
                 }
-                const float load = k.load;
                 // Brake: holds the wheel still relative to the body, up to its torque.
                 if (k.brake > 0 && !k.held) {
                     const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
-                    omega += (held - k.brakeImpulse) / k.inertia;
+                    omega += (held - k.brakeImpulse) * k.invInertia;
                     k.brakeImpulse = held;
                 }
                 // Rolling: wheel and ground meet at the contact, within the forward grip.
-                const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundVel.dot(k.fwd);
+                const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundFwd;
                 const float slip = omega * k.radius - vf;
-                const float limitF = k.gripFwd * load;
-                const float wheelShare = k.held ? 0.0f : k.radius * k.radius / k.inertia;
-                const float nf = std::clamp(k.fwdImpulse + slip / (k.kFwd + wheelShare), -limitF, limitF);
+                const float nf = std::clamp(k.fwdImpulse + slip * k.fwdDenominator, -k.limitFwd, k.limitFwd);
                 // Sideways: the tyre stops sliding, within the sideways grip.
-                const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundVel.dot(k.side);
-                const float limitS = k.gripSide * load;
-                float ns = std::clamp(k.sideImpulse - vs / k.kSide, -limitS, limitS);
+                const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundSide;
+                const float ns = std::clamp(k.sideImpulse - vs * k.invKSide, -k.limitSide, k.limitSide);
                 // Together the two stay within the tyre's friction ellipse: grip spent on
                 // braking or driving is not there for cornering, and the other way round.
                 float tf = nf, ts = ns;
-                const float ef = k.capFwd > 0 ? nf / k.capFwd : 0, es = k.capSide > 0 ? ns / k.capSide : 0;
+                const float ef = nf * k.invCapFwd, es = ns * k.invCapSide;
                 const float e2 = ef * ef + es * es;
                 if (e2 > 1) {
                     const float scale = 1 / std::sqrt(e2);
                     tf = nf * scale;
                     ts = ns * scale;
                 }
-                push(tf - k.fwdImpulse, k.fwd, k.angFwd);
-                if (!k.held) omega -= (tf - k.fwdImpulse) * k.radius / k.inertia;
+                push(tf - k.fwdImpulse, k.linFwd, k.turnFwd);
+                omega -= (tf - k.fwdImpulse) * k.spinPerImpulse;
                 k.fwdImpulse = tf;
-                push(ts - k.sideImpulse, k.side, k.angSide);
+                push(ts - k.sideImpulse, k.linSide, k.turnSide);
                 k.sideImpulse = ts;
+                k.omega = omega;
             }
         }
+        for (Contact& k : contacts) k.wheel->omega = k.omega;
         body.setLinearVelocity(v - dv);
         body.setAngularVelocity(w - dw);
         for (Contact& k : contacts) {
