@@ -172,10 +172,8 @@ void RenderSystem::endFrame() {
         captured_ = r.readFrame();
         captureRequested_ = false;
     }
-    if (mode_ == RenderMode::Window) {
-        r.blitToWindow(width_, height_);
-        impl_->context->swap();
-    }
+    if (mode_ == RenderMode::Window) r.blitToWindow(width_, height_);
+    impl_->context->swap();
 }
 
 }  // namespace engine

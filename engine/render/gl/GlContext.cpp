@@ -101,7 +101,14 @@ void GlContext::makeCurrent() {
 }
 
 void GlContext::swap() {
-    if (kind_ == Kind::Window) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (kind_ == Kind::Window) {
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+        return;
+    }
+    // With no surface no swap waits for the frame: the driver would keep queueing frames,
+    // and the memory of every buffer and texture they use, as fast as they are drawn
+    // (megabytes a frame). Waiting for each frame here keeps the memory flat, as a swap does.
+    glFinish();
 }
 
 void GlContext::setSwapInterval(int interval) {

@@ -21,6 +21,7 @@ public:
 
     Kind kind() const { return kind_; }
     void makeCurrent();
+    // Ends a frame: presents it in a window; offscreen waits until it is drawn.
     void swap();
     // Presents after `interval` display refreshes (0: at once); windows only.
     void setSwapInterval(int interval);
