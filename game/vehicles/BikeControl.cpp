@@ -34,7 +34,15 @@ namespace {
 constexpr float kMinGripDivisor = 0.01f;
 constexpr float kLightOn = 8;  // intensity of a lit brake light
 
+// Degrees of roll left uncorrected: float noise of a body frozen about its forward axis.
+constexpr float kRollTolerance = 1e-3f;
+
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// A model turned to where it already is needs no new pose (nor its renderers new bounds).
+void setLocalRotationIfChanged(engine::Transform& t, const engine::Quat& r) {
+    if (t.localRotation() != glm::normalize(r)) t.setLocalRotation(r);
+}
 
 bool isBackWheel(int index) { return index == 1; }
 
@@ -192,7 +200,7 @@ void BikeControl::update() {
     steer2 = turnToward(steer2, -steer * bikeSetting.maxSteerAngle, 10 * dt);
     leanAngle = turnToward(leanAngle, steer2 * bikeSetting.maxTurn * math::clamp01(speed / 100), 5 * dt);
     if (engine::Transform* bar = bikeSetting.bikeSteer.get(); bar != nullptr && wheelData.size() == kWheelCount)
-        bar->setLocalRotation(steerRestRotation * math::angleAxis(wheelData[0].collider->steerAngle(), math::kUp));
+        setLocalRotationIfChanged(*bar, steerRestRotation * math::angleAxis(wheelData[0].collider->steerAngle(), math::kUp));
 
     engine::Transform& mainBody = *bikeSetting.MainBody;
     if (crash) {
@@ -213,9 +221,11 @@ void BikeControl::update() {
     bodyRotation = math::euler(-wheelieAngle, 0, leanAngle + rollBase - localRoll);
     rollCorrection = math::euler(0, 0, rollBase - localRoll);
     // The transform's rotation, from which the roll was read: the body's own pose lags
-    // behind a rotation written to the transform until the next physics step.
-    body->moveRotation(transform().rotation() * rollCorrection);
-    mainBody.setLocalRotation(bodyRotation);
+    // behind a rotation written to the transform until the next physics step. A bike
+    // already upright is left alone (the body is frozen about its forward axis).
+    if (std::abs(rollBase - localRoll) > kRollTolerance && 360 - std::abs(rollBase - localRoll) > kRollTolerance)
+        body->moveRotation(transform().rotation() * rollCorrection);
+    setLocalRotationIfChanged(mainBody, bodyRotation);
 }
 
 void BikeControl::ShiftUp() {
@@ -484,7 +494,7 @@ void BikeControl::wheelContact(int index, bike::WheelData& w, engine::WheelColli
         if (bikeParticles.brakeParticlePrefab) wheelEffects(index, *hit, dt);
         const float d = glm::dot(w.wheelModel->position() - hit->point, transform().up()) - c.radius();
         const float y = math::clamp(finiteOr0(local.y - d), w.startPosition.y - travel, w.startPosition.y + travel);
-        axle.setLocalPosition({local.x, y, local.z});
+        if (y != local.y) axle.setLocalPosition({local.x, y, local.z});
         body->setAngularDrag(crash ? 0.0f : 10.0f);
         grounded = true;
         if (marks != nullptr) marks->setEnabled(true);
@@ -493,7 +503,7 @@ void BikeControl::wheelContact(int index, bike::WheelData& w, engine::WheelColli
     grounded = false;
     if (marks != nullptr) marks->setEnabled(false);
     if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
-    axle.setLocalPosition({local.x, w.startPosition.y - travel, local.z});
+    if (local.y != w.startPosition.y - travel) axle.setLocalPosition({local.x, w.startPosition.y - travel, local.z});
     if (!wheelData[0].collider->isGrounded() && !wheelData[1].collider->isGrounded()) {
         engine::RigidBody& rb = *body;
         rb.setCenterOfMass({0, 0.2f, 0});

@@ -10,6 +10,8 @@
 #include "game/player/DriveVehicle.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/BikeControl.h"
+#include "game/vehicles/Skidmarks.h"
 #include "tests/fixtures/GameWorld.h"
 
 namespace {
@@ -62,6 +64,35 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_NEAR(player->transform().position().y, 0, 0.2f);
     auto* drive = player->getComponent<game::DriveVehicle>();
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
+}
+
+// The checked-in ride: walk to the parked motorbike, get on, ride across the square, slide
+// to a stop on the hand brake leaving skid marks, and get off.
+TEST(RideBike, ScriptedRideGetsOnRidesSlidesAndGetsOff) {
+    testing_support::GameWorld gw;
+    engine::World& world = gw.world();
+    ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_RIDE_FILE));
+    nlohmann::json whileRiding;
+    for (int i = 0; i < 60 * 30 && !world.quitRequested(); ++i) {
+        world.tick(1.0f / 60.0f);
+        if (whileRiding.is_null() && world.time().time() > 12) whileRiding = world.report(1.0)["vehicle"];
+    }
+    ASSERT_TRUE(world.quitRequested());
+    EXPECT_EQ(whileRiding["current"], "Motorbike") << whileRiding.dump();
+    const nlohmann::json report = world.report(1.0);
+    const nlohmann::json& vehicle = report["vehicle"];
+    EXPECT_TRUE(vehicle["onFoot"].get<bool>());
+    ASSERT_EQ(vehicle["rides"].size(), 1u) << vehicle.dump();
+    EXPECT_EQ(vehicle["rides"][0]["vehicle"], "Motorbike");
+    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 25);
+    // The slide left its marks, and the bike stands upright where it stopped.
+    const auto* marks = world.scene().findObjectOfType<game::Skidmarks>();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_GT(marks->marksAdded(), 10);
+    const auto* bike = world.scene().findObjectOfType<game::BikeControl>();
+    ASSERT_NE(bike, nullptr);
+    EXPECT_NEAR(engine::math::deltaAngle(0, bike->transform().eulerAngles().z), 0, 1);
+    EXPECT_LT(bike->speed, 1);
 }
 
 // The first minute of the thirty-minute soak: the player gets in and drives laps of the
