@@ -517,22 +517,7 @@ void BikeControl::wheelEffects(int index, const engine::WheelHit& hit, float dt)
     WheelEffects& fx = wheelEffects_[size_t(index)];
     if (!slot.get()) {
         const engine::Transform& model = *wheelData[size_t(index)].wheelModel;
-        engine::GameObject& o = scene().instantiate(*bikeParticles.brakeParticlePrefab, model.position(),
-                                                    math::identity(), &transform());
-        o.setName("WheelParticle");
-        auto& source = o.addComponent<engine::AudioSource>();
-        source.setVolume(0.2f);
-        source.setMaxDistance(50);
-        source.setSpatialBlend(1);
-        source.setDopplerLevel(5);
-        source.setRolloffMode(engine::AudioRolloffMode::Custom);
-        slot = &o;
-        fx.sound = &source;
-        fx.particles = o.getComponentInChildren<engine::ParticleSystem>(true);
-        if (!fx.particles)
-            engine::Log::once("BikeControl.noParticleSystem",
-                              "BikeControl: the wheel particle template '" + bikeParticles.brakeParticlePrefab->name() +
-                                  "' has no ParticleSystem; its wheels show no particles");
+        slot = &fx.make(*this, *bikeParticles.brakeParticlePrefab, model.position(), "BikeControl");
     }
     engine::AudioSource* source = fx.sound.get();
     engine::ParticleSystem* ps = fx.particles.get();

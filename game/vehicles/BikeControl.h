@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/vehicles/WheelEffects.h"
 #include "game/vehicles/BikeRecords.h"
 
 namespace engine {
@@ -111,11 +112,6 @@ public:
     void onDrawGizmos() override;
 
 private:
-    struct WheelEffects {
-        engine::Ref<engine::AudioSource> sound;
-        engine::Ref<engine::ParticleSystem> particles;
-    };
-
     bike::WheelData BuildWheel(engine::Transform& wheelModel, engine::Transform& axle, bool drive, float maxSteer);
     // Throws MissingReference for the first required reference that is missing, before the
     // step changes anything.

@@ -498,23 +498,7 @@ void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float 
     WheelEffects& fx = wheelEffects_[size_t(index)];
     if (!slot.isSet()) {
         const engine::Transform& model = *wheelData[size_t(index)].wheelModel;
-        engine::GameObject& o = scene().instantiate(*carParticles.brakeParticlePerfab, model.position(),
-                                                    math::identity(), &transform());
-        o.setName("WheelParticle");
-        auto& source = o.addComponent<engine::AudioSource>();
-        source.setVolume(0.2f);
-        source.setMaxDistance(50);
-        source.setSpatialBlend(1);
-        source.setDopplerLevel(5);
-        source.setRolloffMode(engine::AudioRolloffMode::Custom);
-        slot = &o;
-        fx.sound = &source;
-        fx.particles = o.getComponentInChildren<engine::ParticleSystem>(true);
-        if (!fx.particles)
-            engine::Log::once("VehicleControl.noParticleSystem",
-                              "VehicleControl: the wheel particle template '" +
-                                  carParticles.brakeParticlePerfab->name() +
-                                  "' has no ParticleSystem; its wheels show no particles");
+        slot = &fx.make(*this, *carParticles.brakeParticlePerfab, model.position(), "VehicleControl");
     }
     engine::AudioSource* source = fx.sound.get();
     engine::ParticleSystem* ps = fx.particles.get();

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/vehicles/WheelEffects.h"
 #include "game/vehicles/CarRecords.h"
 
 namespace engine {
@@ -94,11 +95,6 @@ public:
     void onDrawGizmos() override;
 
 private:
-    struct WheelEffects {
-        engine::Ref<engine::AudioSource> sound;        // the source added to the object
-        engine::Ref<engine::ParticleSystem> particles;  // the template's particle system
-    };
-
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
     // step changes anything.
