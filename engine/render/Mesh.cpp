@@ -98,8 +98,18 @@ void Mesh::changed() {
 }
 
 void Mesh::recomputeBounds() {
-    bounds_ = Aabb{};
-    for (const Vec3& p : vertices_) bounds_.encapsulate(p);
+    // One pass with the box kept local: run-time meshes (skid marks) are rebuilt with
+    // thousands of vertices in a frame.
+    Aabb box;
+    Vec3 lo = box.min, hi = box.max;
+    for (const Vec3& p : vertices_) {
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) continue;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    box.min = lo;
+    box.max = hi;
+    bounds_ = box;
 }
 
 void Mesh::setVertices(std::vector<Vec3> vertices) {

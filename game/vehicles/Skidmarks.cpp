@@ -130,34 +130,27 @@ void Skidmarks::rebuildMesh() {
         const int32_t p = skidmarks[size_t(i)].previousIndex;
         if (p != -1 && p > markCount - size) ++quads;
     }
-    std::vector<Vec3> vertices(size_t(quads) * 4), normals(size_t(quads) * 4);
-    std::vector<Vec4> tangents(size_t(quads) * 4), colours(size_t(quads) * 4);
-    std::vector<engine::Vec2> uv(size_t(quads) * 4);
-    std::vector<uint32_t> triangles(size_t(quads) * 6);
-    size_t s = 0;
+    // Sized to the quads and filled in order (no zeroing first: the rebuild runs after every
+    // frame with new marks).
+    const size_t n = size_t(quads) * 4;
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec4> tangents, colours;
+    std::vector<engine::Vec2> uv;
+    std::vector<uint32_t> triangles;
+    vertices.reserve(n), normals.reserve(n), tangents.reserve(n), colours.reserve(n), uv.reserve(n);
+    triangles.reserve(size_t(quads) * 6);
     for (int32_t i = 0; i < filled; ++i) {
         const SkidMark& cur = skidmarks[size_t(i)];
         if (cur.previousIndex == -1 || cur.previousIndex <= markCount - size) continue;
         const SkidMark& prev = skidmarks[size_t(cur.previousIndex % size)];
-        const size_t b = 4 * s;
-        vertices[b] = prev.leftEdge;
-        vertices[b + 1] = prev.rightEdge;
-        vertices[b + 2] = cur.leftEdge;
-        vertices[b + 3] = cur.rightEdge;
-        normals[b] = normals[b + 1] = prev.normal;
-        normals[b + 2] = normals[b + 3] = cur.normal;
-        tangents[b] = tangents[b + 1] = prev.tangent;
-        tangents[b + 2] = tangents[b + 3] = cur.tangent;
-        colours[b] = colours[b + 1] = Vec4(0, 0, 0, prev.intensity);
-        colours[b + 2] = colours[b + 3] = Vec4(0, 0, 0, cur.intensity);
-        uv[b] = {0, 0};
-        uv[b + 1] = {1, 0};
-        uv[b + 2] = {0, 1};
-        uv[b + 3] = {1, 1};
-        const uint32_t v = uint32_t(b);
-        const uint32_t tri[6] = {v, v + 2, v + 1, v + 2, v + 3, v + 1};
-        std::copy(tri, tri + 6, triangles.begin() + long(6 * s));
-        ++s;
+        const uint32_t b = uint32_t(vertices.size());
+        vertices.insert(vertices.end(), {prev.leftEdge, prev.rightEdge, cur.leftEdge, cur.rightEdge});
+        normals.insert(normals.end(), {prev.normal, prev.normal, cur.normal, cur.normal});
+        tangents.insert(tangents.end(), {prev.tangent, prev.tangent, cur.tangent, cur.tangent});
+        const Vec4 from(0, 0, 0, prev.intensity), to(0, 0, 0, cur.intensity);
+        colours.insert(colours.end(), {from, from, to, to});
+        uv.insert(uv.end(), {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        triangles.insert(triangles.end(), {b, b + 2, b + 1, b + 2, b + 3, b + 1});
     }
     mesh.setVertices(std::move(vertices));
     mesh.setNormals(std::move(normals));
