@@ -119,7 +119,7 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         auto& light = brake.addComponent<engine::Light>();
         light.setType(engine::LightType::Point);
         light.setColor({1, 0.05f, 0.03f});
-        light.setRange(3);
+        light.setRange(1);  // the tail lamp and the road just behind it, not the rider
         light.setIntensity(0);
         light.setEnabled(false);
 
