@@ -1,5 +1,7 @@
 #include "engine/EngineSystems.h"
 
+#include <filesystem>
+
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -11,7 +13,11 @@ namespace engine {
 EngineSystems installEngineSystems(World& world, const EngineSystemsOptions& options) {
     EngineSystems s;
     s.physics = &world.addSystem<PhysicsSystem>();
-    s.navigation = &world.addSystem<NavigationSystem>();
+    NavigationSettings navigation;
+    // The built tiles are kept beside the preferences, so later starts on the same city load them.
+    if (!world.options().dataDir.empty())
+        navigation.tileCacheFile = (std::filesystem::path(world.options().dataDir) / "navmesh-tiles.bin").string();
+    s.navigation = &world.addSystem<NavigationSystem>(navigation);
     s.animation = &world.addSystem<AnimationSystem>(world);
     s.audio = &world.addSystem<AudioSystem>(world, options.audio);
     s.render = &world.addSystem<RenderSystem>(world, options.render);

@@ -1,7 +1,5 @@
 #include "engine/core/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 
@@ -133,51 +132,11 @@ bool Prefs::save() const {
     }
     // Only valid UTF-8 is ever stored, so nothing is lost to the replacement character.
     const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const fs::path target(path_);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    auto fail = [&](const char* what) {
-        Log::once("prefs-write:" + path_,
-                  std::string("Could not store preferences in ") + path_ + ": " + what + " (" +
-                      std::strerror(errno) + ")");
-        return false;
-    };
-    // A name of this process's own, made by mkstemp in the file's folder.
-    std::string tmp = path_ + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail("open");
-    auto discard = [&](const char* what) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        return fail(what);
-    };
-    auto abandon = [&](const char* what) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return discard(what);
-    };
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("write");
-        }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0) return abandon("flush");
-    if (::close(fd) != 0) return discard("close");
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return discard("rename");
-    // Make the rename itself durable.
-    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    const char* step = nullptr;
+    if (writeFileAtomically(path_, text, step)) return true;
+    Log::once("prefs-write:" + path_,
+              std::string("Could not store preferences in ") + path_ + ": " + step + " (" + std::strerror(errno) + ")");
+    return false;
 }
 
 std::string Prefs::defaultDataDir() {

@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavMeshImpl.h"
+#include "engine/navigation/NavMeshTileCache.h"
 
 namespace engine {
 
@@ -355,7 +356,8 @@ const NavMeshBuildSettings& NavMesh::settings() const { return impl_->settings; 
 int NavMesh::polygonCount() const { return impl_->polygons; }
 uint64_t NavMesh::version() const { return impl_->version; }
 
-NavMeshBuildReport NavMesh::build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings) {
+NavMeshBuildReport NavMesh::build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+                                  const std::string& tileCacheFile) {
     const auto t0 = std::chrono::steady_clock::now();
     clear();
     Impl& m = *impl_;
@@ -459,9 +461,16 @@ NavMeshBuildReport NavMesh::build(const NavMeshGeometry& geometry, const NavMesh
         clear();
         return report;
     }
-    std::vector<int> all(size_t(m.tilesX * m.tilesZ));
-    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-    m.rebuildTiles(all);
+    const uint64_t cacheKey = tileCacheFile.empty() ? 0 : NavMeshTileCache::key(m);
+    if (!tileCacheFile.empty() && NavMeshTileCache::load(tileCacheFile, cacheKey, m)) {
+        report.fromCache = true;
+        ++m.version;
+    } else {
+        std::vector<int> all(size_t(m.tilesX * m.tilesZ));
+        for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+        m.rebuildTiles(all);
+        if (!tileCacheFile.empty()) NavMeshTileCache::save(tileCacheFile, cacheKey, m);
+    }
     if (dtStatusFailed(m.query->init(m.nav.get(), s.maxSearchNodes))) {
         Log::error("NavMesh: could not set up the path search");
         clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -23,6 +24,7 @@ struct NavMeshBuildReport {
     int polygons = 0;
     int tileSize = 0;        // cells along a tile edge, as finally used
     double seconds = 0;      // wall time of the build
+    bool fromCache = false;  // the tiles came from the tile cache file
 };
 
 // The answer to a nearest-point query. When nothing was found, `position` is the query
@@ -78,7 +80,11 @@ public:
     // Replaces the mesh by one built from `geometry`. Triangles with a bad index, a
     // non-finite corner or a bad area are left out; bad settings are clamped to working
     // values. Tiles are built on worker threads; the call returns when all are in place.
-    NavMeshBuildReport build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings = {});
+    // With a `tileCacheFile`, tiles stored there for the same triangles, areas and
+    // settings are loaded instead of built; otherwise (no file, another city or settings,
+    // a damaged file) they are built and stored there for the next time.
+    NavMeshBuildReport build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings = {},
+                             const std::string& tileCacheFile = {});
     void clear();
     bool empty() const;
     const NavMeshBuildSettings& settings() const;

@@ -196,9 +196,10 @@ NavMeshBuildReport NavigationSystem::rebuild(Scene& scene) {
 }
 
 NavMeshBuildReport NavigationSystem::build(const NavMeshGeometry& geometry) {
-    lastBuild_ = mesh_.build(geometry, settings_.mesh);
+    lastBuild_ = mesh_.build(geometry, settings_.mesh, settings_.tileCacheFile);
     if (lastBuild_.polygons > 0)
-        Log::info("Navigation: built " + std::to_string(lastBuild_.tiles) + " tiles, " +
+        Log::info(std::string(lastBuild_.fromCache ? "Navigation: loaded " : "Navigation: built ") +
+                  std::to_string(lastBuild_.tiles) + " tiles, " +
                   std::to_string(lastBuild_.polygons) + " polygons in " +
                   std::to_string(int(lastBuild_.seconds * 1000)) + " ms");
     // Carving obstacles are cut into the new mesh in the next frame step; agents take

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/WorldSystem.h"
 #include "engine/navigation/NavMesh.h"
@@ -17,6 +18,8 @@ struct NavigationSettings {
     int pathIterationsPerFrame = 8192;  // search steps spent on waiting paths in one frame
     float maxAgentRadius = 2;           // m, largest agent or non-carving obstacle radius
     int initialAgentCapacity = 128;     // agents and non-carving obstacles; grows when full
+    // Where the built tiles are kept between runs (see NavMesh::build); empty keeps none.
+    std::string tileCacheFile;
 };
 
 // The navigation mesh of the loaded scene and the mover of its agents and obstacles.
