@@ -36,7 +36,9 @@ namespace {
 constexpr int kBikes = 100;
 constexpr float kSpacing = 24;  // m between bikes of the 10 x 10 grid
 constexpr float kDrag = 0.3f;   // 1/s on every bike, so the fixed torques reach a top speed
-constexpr float kTorque = 120;  // N*m on the back wheel of the reference bikes
+// N*m on the back wheel of the reference bikes: they roll about as fast as the controlled
+// ones (the counter "v", m/s), so both sets cost the world alike.
+constexpr float kTorque = 300;
 constexpr float kSteer = 5;     // degrees, front wheel of the reference bikes
 constexpr int kWarmUpFrames = 150;
 constexpr float kSpeedLimit = 15;  // the controlled bikes' top speed, about the reference's
@@ -97,11 +99,22 @@ void bareWheels(GameObject& bike) {
     }
 }
 
+float meanSpeed(const std::vector<GameObject*>& bikes) {
+    float sum = 0;
+    for (const GameObject* b : bikes) sum += glm::length(b->getComponent<RigidBody>()->velocity());
+    return sum / float(bikes.size());
+}
+
 void BM_FixedTorqueBikes(benchmark::State& state) {
     Scene100 s;
-    for (int i = 0; i < kBikes; ++i) bareWheels(s.bike(i));
+    std::vector<GameObject*> bikes;
+    for (int i = 0; i < kBikes; ++i) {
+        bikes.push_back(&s.bike(i));
+        bareWheels(*bikes.back());
+    }
     s.run(kWarmUpFrames);
     for (auto _ : state) s.run(1);
+    state.counters["v"] = meanSpeed(bikes);
     state.SetItemsProcessed(state.iterations() * kBikes);
 }
 BENCHMARK(BM_FixedTorqueBikes)->Unit(benchmark::kMillisecond);
@@ -109,8 +122,10 @@ BENCHMARK(BM_FixedTorqueBikes)->Unit(benchmark::kMillisecond);
 void BM_BikeControlBikes(benchmark::State& state) {
     Scene100 s;
     std::vector<game::AIVehicle*> drivers;
+    std::vector<GameObject*> bikes;
     for (int i = 0; i < kBikes; ++i) {
         GameObject& b = s.bike(i);
+        bikes.push_back(&b);
         game::BikeTemplates::equip(b, game::VehicleStatus::AI).bikeSetting.LimitForwardSpeed = kSpeedLimit;
         drivers.push_back(b.getComponent<game::AIVehicle>());
     }
@@ -132,6 +147,7 @@ void BM_BikeControlBikes(benchmark::State& state) {
         command();
         s.run(1);
     }
+    state.counters["v"] = meanSpeed(bikes);
     state.SetItemsProcessed(state.iterations() * kBikes);
 }
 BENCHMARK(BM_BikeControlBikes)->Unit(benchmark::kMillisecond);
