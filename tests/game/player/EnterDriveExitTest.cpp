@@ -66,14 +66,14 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
 }
 
-// The checked-in ride: walk to the parked motorbike, get on, ride across the square, slide
-// to a stop on the hand brake leaving skid marks, and get off.
+// The checked-in ride: walk to the parked motorbike, get on, ride a lap of the square,
+// slide to a stop on the hand brake leaving skid marks, and get off.
 TEST(RideBike, ScriptedRideGetsOnRidesSlidesAndGetsOff) {
     testing_support::GameWorld gw;
     engine::World& world = gw.world();
     ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_RIDE_FILE));
     nlohmann::json whileRiding;
-    for (int i = 0; i < 60 * 30 && !world.quitRequested(); ++i) {
+    for (int i = 0; i < 60 * 65 && !world.quitRequested(); ++i) {
         world.tick(1.0f / 60.0f);
         if (whileRiding.is_null() && world.time().time() > 12) whileRiding = world.report(1.0)["vehicle"];
     }
@@ -84,7 +84,7 @@ TEST(RideBike, ScriptedRideGetsOnRidesSlidesAndGetsOff) {
     EXPECT_TRUE(vehicle["onFoot"].get<bool>());
     ASSERT_EQ(vehicle["rides"].size(), 1u) << vehicle.dump();
     EXPECT_EQ(vehicle["rides"][0]["vehicle"], "Motorbike");
-    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 25);
+    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 250);  // round the square
     // The slide left its marks, and the bike stands upright where it stopped.
     const auto* marks = world.scene().findObjectOfType<game::Skidmarks>();
     ASSERT_NE(marks, nullptr);
