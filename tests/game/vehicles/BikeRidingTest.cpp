@@ -140,6 +140,7 @@ TEST(BikeRiding, BrakesByCommand) {
         EXPECT_FLOAT_EQ(back(bike).brakeTorque(), c.backBrake);
         if (c.brake || c.accel < 0) {
             EXPECT_FLOAT_EQ(bike.wantedRPM, 0);
+            EXPECT_FLOAT_EQ(back(bike).motorTorque(), 0);  // the engine never drives a braked wheel
         }
     }
 }
