@@ -55,6 +55,15 @@ void PhysicsWorld::driveKinematic(BodyRec& b, float dt) {
         target.setOrigin(toBt(pos) + target.getBasis() * b.comOffset);
     }
     const btTransform& now = b.body->getWorldTransform();
+    btRigidBody& body = *b.body;
+    // A kinematic body that stays where it was, already at rest, is left as it is: driving
+    // it would only write what it holds (its bounds and its riders' are refreshed by the
+    // step as for every awake body).
+    const btVector3 zero(0, 0, 0);
+    if (target == now && body.getInterpolationWorldTransform() == now && body.getLinearVelocity() == zero &&
+        body.getAngularVelocity() == zero && body.getInterpolationLinearVelocity() == zero &&
+        body.getInterpolationAngularVelocity() == zero)
+        return;
     const btVector3 v = (target.getOrigin() - now.getOrigin()) / dt;
     btQuaternion dq = target.getRotation() * now.getRotation().inverse();
     if (dq.w() < 0) dq = -dq;

@@ -52,9 +52,10 @@ Aabb MeshRenderer::bounds() const {
 bool MeshRenderer::isVisible() const {
     if (registryIndex_ < 0) return false;
     RenderRegistry& reg = RenderRegistry::of(scene());
-    // Without a render system nothing runs the pass each frame: run it when asked.
+    // Without a render system that draws, nothing runs the pass each frame: run it when asked.
     const uint64_t frame = time().frameCount();
-    if (world().system<RenderSystem>() == nullptr && !reg.visibilityRanFor(frame)) reg.updateVisibility(frame);
+    const RenderSystem* rs = world().system<RenderSystem>();
+    if ((rs == nullptr || !rs->shouldDraw()) && !reg.visibilityRanFor(frame)) reg.updateVisibility(frame);
     return reg.visible(*this);
 }
 

@@ -119,9 +119,13 @@ void RenderSystem::render() {
     // Copy: a system may be disabled by another one's step.
     const auto systems = reg.particleSystems();
     for (ParticleSystem* p : systems) p->simulate(world_.time().deltaTime());
-    reg.updateVisibility(world_.time().frameCount());
     drewThisFrame_ = false;
-    if (shouldDraw()) drawFrame();
+    // The visibility pass is for drawing: a frame that draws nothing skips it (a renderer
+    // asked whether it is visible runs it then, see MeshRenderer::isVisible).
+    if (shouldDraw()) {
+        reg.updateVisibility(world_.time().frameCount());
+        drawFrame();
+    }
     GizmoLines::clear();
 }
 

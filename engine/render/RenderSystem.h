@@ -78,6 +78,9 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     RenderMode mode() const { return mode_; }
+    // Whether the frame being made draws: always in a window, offscreen when every frame
+    // draws or this one is captured, never without drawing.
+    bool shouldDraw() const;
     const RenderSettings& settings() const { return settings_; }
     RenderSettings& settings() { return settings_; }
     int width() const { return width_; }
@@ -120,7 +123,6 @@ private:
     struct Impl;
     void drawFrame();
     void drawOverlays();
-    bool shouldDraw() const;
 
     World& world_;
     RenderSettings settings_;
