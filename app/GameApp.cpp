@@ -28,6 +28,7 @@ constexpr double kScriptTailSeconds = 1.0;
 GameApp::GameApp(const Options& options) : options_(options) {
     engine::WorldOptions wo;
     wo.seed = options_.seed;
+    wo.markers = options_.markers;
     wo.dataDir = options_.dataDir.empty() ? engine::Prefs::defaultDataDir() : options_.dataDir;
     world_ = std::make_unique<engine::World>(wo);
 

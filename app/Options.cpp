@@ -34,6 +34,7 @@ const char* Options::usage() {
            "  --audio-out FILE    write the mixed sound of the run as WAV\n"
            "  --ads NAME          advertising provider: none (default), demo\n"
            "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
+           "  --markers           draw the editor markers (car bodies, centres of mass) over the view\n"
            "  --help              this text\n";
 }
 
@@ -52,6 +53,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--markers") {
+            o.markers = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

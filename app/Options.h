@@ -23,6 +23,7 @@ struct Options {
     std::string audioOutFile;
     std::string adsProvider;
     bool touchControls = false;  // the on-screen controls instead of the keyboard
+    bool markers = false;        // the marker view: components draw their editor markers
     bool help = false;
 
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);

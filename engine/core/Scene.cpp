@@ -6,7 +6,11 @@
 
 namespace engine {
 
-Scene::Scene(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+Scene::Scene(World& world, std::string name)
+    : world_(&world),
+      name_(std::move(name)),
+      // Outside the marker view nothing calls the editor-marker hook: it is not listed.
+      listedHooks_(world.options().markers ? ~0u : ~uint32_t(Hook::DrawGizmos)) {}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -110,7 +114,7 @@ void Scene::flushStarts() {
         if (c->started_ || !c->live_) continue;  // a disabled one is queued again when enabled
         c->started_ = true;
         for (int h = 0; h < kHookCount; ++h)
-            if (c->hookMask_ & (1u << h)) lists_[h].push_back(c);
+            if (c->hookMask_ & listedHooks_ & (1u << h)) lists_[h].push_back(c);
         if (hasHook(c->hookMask_, Hook::Start))
             invoke(*c, Hook::Start, [](Component& x) { x.start(); });
     }
@@ -216,7 +220,7 @@ void Scene::destroyComponentNow(Component& c) {
 void Scene::unlist(Component& c) {
     if (!c.started_) return;
     for (int h = 0; h < kHookCount; ++h) {
-        if (!(c.hookMask_ & (1u << h))) continue;
+        if (!(c.hookMask_ & listedHooks_ & (1u << h))) continue;
         auto& list = lists_[h];
         auto it = std::find(list.begin(), list.end(), &c);
         if (it != list.end()) *it = nullptr;

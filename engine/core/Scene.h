@@ -181,6 +181,7 @@ private:
     std::vector<ComponentSlot> components_;
     std::vector<uint32_t> freeComponents_;
     std::array<std::vector<Component*>, kHookCount> lists_;
+    uint32_t listedHooks_;  // the hooks whose lists are kept
     std::vector<HandleId> pendingAwake_;
     std::vector<HandleId> pendingStart_;
     std::vector<HandleId> pendingDestroy_;

@@ -94,7 +94,7 @@ void World::leave(Phase p) {
 //     for the physics step
 //  4. frame hooks, then routines that are due
 //  5. animation systems (state update, root-motion pass, IK pass)
-//  6. after-frame hooks
+//  6. after-frame hooks, then (marker view only) the editor-marker hooks
 //  7. render systems, then the immediate-mode GUI hooks between beginGui/endGui
 //  8. deferred destruction
 void World::tick(float frameSeconds) {
@@ -155,6 +155,12 @@ void World::tick(float frameSeconds) {
 
     enter(Phase::AfterFrame);
     s.broadcast(Hook::LateUpdate, [](Component& c) { c.lateUpdate(); });
+    if (options_.markers) {
+        s.broadcast(Hook::DrawGizmos, [this](Component& c) {
+            for (auto& sys : systems_) sys->beforeMarkers();
+            c.onDrawGizmos();
+        });
+    }
     leave(Phase::AfterFrame);
 
     enter(Phase::Render);

@@ -33,6 +33,10 @@ const char* phaseName(Phase p);
 struct WorldOptions {
     uint64_t seed = 1;
     std::string dataDir;  // stored preferences; empty keeps them in memory only
+    // The marker view: every frame, after the after-frame hooks, each component's
+    // onDrawGizmos runs (see engine/render/Gizmos.h). Off, that hook is never listed
+    // nor called.
+    bool markers = false;
 };
 
 // Holds the running game: the loaded scene, the engine services, clocks, input, random

@@ -18,7 +18,9 @@ public:
     virtual void physicsStep(float /*fixedDeltaTime*/) {}
     // After the frame hooks and routines: animators, root motion, IK.
     virtual void animate(float /*deltaTime*/) {}
-    // After the after-frame hooks: audio listener, particles, drawing the 3D view.
+    // In the marker view, before each component's editor-marker hook (drawing state).
+    virtual void beforeMarkers() {}
+    // After the after-frame hooks and markers: audio listener, particles, drawing the 3D view.
     virtual void render() {}
     // Around the immediate-mode GUI hooks.
     virtual void beginGui() {}

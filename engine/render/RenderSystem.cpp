@@ -4,7 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/GizmoLines.h"
+#include "engine/render/GizmoDrawList.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Cursor.h"
@@ -45,9 +46,11 @@ RenderSystem::RenderSystem(World& world, RenderSettings settings)
         }
     }
     world_.input().setScreenSize(width_, height_);
+    if (world_.options().markers) Gizmos::setEnabled(true);
 }
 
 RenderSystem::~RenderSystem() {
+    if (world_.options().markers) Gizmos::setEnabled(false);
     // GL objects go while their context is still current.
     if (impl_->context) impl_->context->makeCurrent();
     impl_->renderer.reset();
@@ -126,8 +129,10 @@ void RenderSystem::render() {
         reg.updateVisibility(world_.time().frameCount());
         drawFrame();
     }
-    GizmoLines::clear();
+    GizmoDrawList::clear();
 }
+
+void RenderSystem::beforeMarkers() { Gizmos::reset(); }
 
 void RenderSystem::drawFrame() {
     gl::GlContext& ctx = *impl_->context;

@@ -60,7 +60,8 @@ public:
 };
 
 // Draws the scene: every frame's render phase steps the particle systems, runs the
-// visibility pass and draws the enabled cameras in depth order; endFrame, after the GUI
+// visibility pass, draws the enabled cameras in depth order and, in the marker view
+// (WorldOptions::markers), the frame's editor markers over them (Gizmos); endFrame, after the GUI
 // pass, draws the overlays in the order added and presents (swap, or read back a
 // requested capture), so that what the GUI pass drew lands in the same frame and in
 // screenshots.
@@ -116,6 +117,7 @@ public:
     uint64_t framesDrawn() const { return framesDrawn_; }
     int drawCalls() const { return drawCalls_; }
 
+    void beforeMarkers() override;
     void render() override;
     void endFrame() override;
 

@@ -100,6 +100,7 @@ VehicleControl& CarTemplates::equip(engine::GameObject& car, const CarFitting& f
     // that the car's firm grip leans it in hard turns without rolling it over (higher, at
     // the axles, a full-lock turn at speed lifts it onto two wheels).
     vc.carSetting.shiftCentre = {0, 0.25f, 0};
+    vc.carSetting.showNormalGizmos = true;  // body and centre of mass in the marker view
     return vc;
 }
 

@@ -264,29 +264,15 @@ void VehicleControl::onCollisionStay(const engine::Collision& collision) {
 }
 
 void VehicleControl::onDrawGizmos() {
-    // The game has no separate edit mode: the markers show while the game is paused
-    // (time scale 0) with the debug view on, and never while it runs.
-    if (!carSetting.showNormalGizmos || time().timeScale() > 0) return;
+    // The game has no separate editor: the marker view (--markers), the only caller of
+    // this hook, stands in for it.
+    if (!carSetting.showNormalGizmos) return;
     const engine::Transform& t = transform();
-    const engine::Mat4 frame = math::trs(t.position(), t.rotation(), t.lossyScale());
-    auto at = [&](const Vec3& p) { return Vec3(frame * engine::Vec4(p, 1)); };
+    engine::Gizmos::setMatrix(math::trs(t.position(), t.rotation(), t.lossyScale()));
     engine::Gizmos::setColor({1, 0, 0, 0.5f});
-    const Vec3 centre(0, 1 / 1.5f, 0), half = Vec3(2.5f, 2, 6) * 0.5f;
-    for (int axis = 0; axis < 3; ++axis) {
-        // The four edges of the box along this axis.
-        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-        for (float sa : {-1.0f, 1.0f})
-            for (float sb : {-1.0f, 1.0f}) {
-                Vec3 p = centre, q = centre;
-                p[a] = q[a] = centre[a] + sa * half[a];
-                p[b] = q[b] = centre[b] + sb * half[b];
-                p[axis] -= half[axis];
-                q[axis] += half[axis];
-                engine::Gizmos::drawLine(at(p), at(q));
-            }
-    }
+    engine::Gizmos::drawCube(Vec3(0, 1 / 1.5f, 0), Vec3(2.5f, 2, 6));  // the body
     const float sx = t.lossyScale().x;
-    if (sx != 0) engine::Gizmos::drawWireSphere(at(carSetting.shiftCentre / sx), 0.2f);
+    if (sx != 0) engine::Gizmos::drawSphere(carSetting.shiftCentre / sx, 0.2f);  // centre of mass
 }
 
 // ---------------------------------------------------------------------------------------

@@ -139,6 +139,27 @@ TEST(CommandLineTest, HeadlessScreenshotIsAPictureOfTheScene) {
     EXPECT_GT(colours.size(), 50u);
 }
 
+TEST(CommandLineTest, MarkerViewDrawsTheCarsMarkersOverTheView) {
+    // Pixels much redder than they are green or blue: the half-transparent red body boxes.
+    auto redPixels = [](const std::string& extra, int& out) {
+        TempDir dir;
+        const auto shot = dir.path() / "shot.png";
+        const int code = runGame("--headless --frames 30 " + extra + " --screenshot '" + shot.string() + "'", dir);
+        if (code == 1 && slurp(dir.path() / "out.txt").find("no GL context") != std::string::npos) return false;
+        EXPECT_EQ(code, 0) << slurp(dir.path() / "out.txt");
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+        out = 0;
+        for (int i = 0; px != nullptr && i < w * h; ++i)
+            if (px[i * 4] > std::max(px[i * 4 + 1], px[i * 4 + 2]) + 60) ++out;
+        stbi_image_free(px);
+        return true;
+    };
+    int plain = 0, marked = 0;
+    if (!redPixels("", plain) || !redPixels("--markers", marked)) GTEST_SKIP() << "no offscreen GL on this machine";
+    EXPECT_GT(marked, plain + 1280 * 720 / 50) << plain << " red pixels without markers";
+}
+
 TEST(CommandLineTest, ScreenshotIntoAMissingFolderFailsWithAMessage) {
     TempDir dir;
     const int code = runGame("--headless --frames 2 --screenshot '" + (dir.path() / "no/such/dir/s.png").string() + "'", dir);

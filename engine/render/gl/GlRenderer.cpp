@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GizmoLines.h"
+#include "engine/render/GizmoDrawList.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -459,6 +459,15 @@ int GlRenderer::drawCameras(RenderRegistry& registry, const FrameSettings& setti
     glUniform2f(lit_->at("uFogRange"), settings.fogStart, settings.fogEnd);
     glUniform1i(lit_->at("uTex"), 0);
     for (Camera* cam : cams) drawCamera(*cam, registry, settings, calls);
+    if (!GizmoDrawList::empty()) {
+        // Over the view that fills most of the screen; of equals, the one drawn last.
+        Camera* view = nullptr;
+        for (Camera* cam : cams)
+            if (!cam->targetTexture() && (view == nullptr || cam->rect().z * cam->rect().w >=
+                                                                 view->rect().z * view->rect().w))
+                view = cam;
+        if (view != nullptr) drawMarkers(*view, calls);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, frame_->fbo);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
@@ -605,30 +614,82 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
         ++calls;
     }
 
-    // Editor markers, over everything of the main view.
-    if (!cam.targetTexture()) {
-        const auto lines = GizmoLines::take();
-        if (!lines.empty()) {
-            verts.clear();
-            for (const auto& l : lines)
-                for (const Vec3& q : {l.a, l.b})
-                    verts.insert(verts.end(), {q.x, q.y, q.z, 0, 1, 0, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a});
-            glUniform4f(lit_->at("uColor"), 1, 1, 1, 1);
-            glUniform3f(lit_->at("uEmission"), 0, 0, 0);
-            glUniform1f(lit_->at("uUseVertexColor"), 1);
-            glUniform1i(lit_->at("uMode"), 1);
-            glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-            glDisable(GL_BLEND);
-            glBindVertexArray(dynamicVao_);
-            glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
-            glDrawArrays(GL_LINES, 0, GLsizei(verts.size() / kFloatsPerVertex));
-            ++calls;
-        }
-    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawMarkers(const Camera& cam, int& calls) {
+    const Vec4 r = cam.rect();
+    const int vx = int(std::lround(r.x * float(width_))), vy = int(std::lround(r.y * float(height_)));
+    const int vw = int(std::lround(r.z * float(width_))), vh = int(std::lround(r.w * float(height_)));
+    if (vw <= 0 || vh <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_->fbo);
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    // Over the picture: no depth test. A convex solid shows only its front faces.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lit_->id);
+    glUniformMatrix4fv(lit_->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
+    glUniform3fv(lit_->at("uEye"), 1, glm::value_ptr(cam.transform().position()));
+    glUniform1i(lit_->at("uFog"), 0);
+    glUniform3f(lit_->at("uEmission"), 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+
+    // Solids are lit by a lamp at the eye, from above right, whatever the scene's lights,
+    // so that they read the same by day and by night. (The next frame sets the scene's
+    // lights again.)
+    const Transform& eye = cam.transform();
+    const Vec4 lampDir(glm::normalize(eye.forward() - eye.up() * 0.5f - eye.right() * 0.3f), 0);
+    const Vec4 lampPos(0), lampColor(0.6f, 0.6f, 0.6f, 0);
+    glUniform1i(lit_->at("uLightCount"), 1);
+    glUniform4fv(lit_->at("uLightPos"), 1, glm::value_ptr(lampPos));
+    glUniform4fv(lit_->at("uLightDir"), 1, glm::value_ptr(lampDir));
+    glUniform4fv(lit_->at("uLightColor"), 1, glm::value_ptr(lampColor));
+    glUniform3f(lit_->at("uAmbient"), 0.5f, 0.5f, 0.5f);
+    static const std::shared_ptr<Mesh> box = Mesh::box(Vec3(1));
+    static const std::shared_ptr<Mesh> sphere = Mesh::sphere(0.5f, 24, 12);
+    glUniform1f(lit_->at("uUseVertexColor"), 0);
+    glUniform1i(lit_->at("uMode"), 0);
+    for (const GizmoDrawList::Solid& s : GizmoDrawList::solids()) {
+        GpuMesh* gm = upload(s.shape == GizmoDrawList::Shape::Box ? *box : *sphere);
+        const Mat3 normal = glm::transpose(glm::inverse(Mat3(s.model)));
+        glUniformMatrix4fv(lit_->at("uModel"), 1, GL_FALSE, glm::value_ptr(s.model));
+        glUniformMatrix3fv(lit_->at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4fv(lit_->at("uColor"), 1, glm::value_ptr(s.color));
+        glFrontFace(glm::determinant(Mat3(s.model)) < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++calls;
+    }
+
+    const auto& lines = GizmoDrawList::lines();
+    if (!lines.empty()) {
+        std::vector<float> verts;
+        verts.reserve(lines.size() * 2 * kFloatsPerVertex);
+        for (const auto& l : lines)
+            for (const Vec3& q : {l.a, l.b})
+                verts.insert(verts.end(), {q.x, q.y, q.z, 0, 1, 0, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a});
+        glUniformMatrix4fv(lit_->at("uModel"), 1, GL_FALSE, glm::value_ptr(Mat4(1)));
+        glUniform4f(lit_->at("uColor"), 1, 1, 1, 1);
+        glUniform1f(lit_->at("uUseVertexColor"), 1);
+        glUniform1i(lit_->at("uMode"), 1);
+        glBindVertexArray(dynamicVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_LINES, 0, GLsizei(verts.size() / kFloatsPerVertex));
+        ++calls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
 }
 
 void GlRenderer::beginOverlays() {

@@ -65,6 +65,8 @@ private:
     GpuMesh* upload(const Mesh& mesh);
     GpuTexture* upload(const Texture& texture);
     void drawCamera(Camera& cam, RenderRegistry& registry, const FrameSettings& settings, int& calls);
+    // The frame's editor markers (GizmoDrawList) over the picture of `cam`.
+    void drawMarkers(const Camera& cam, int& calls);
     void bindMaterial(const Material& m, const Camera& cam);
     void evictUnused();
     Image readBound(int width, int height);

@@ -16,6 +16,8 @@ namespace render_test {
 // The headless scene with an offscreen render system of a small frame.
 class OffscreenScene : public ::testing::Test {
 protected:
+    explicit OffscreenScene(engine::WorldOptions options = {}) : tw_(options) {}
+
     void SetUp() override {
         engine::RenderSettings s;
         s.mode = engine::RenderMode::Offscreen;
