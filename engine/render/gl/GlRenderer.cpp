@@ -607,16 +607,20 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
         }
         bindMaterial(*ps->material(), cam);
         glDisable(GL_CULL_FACE);
-        glBindVertexArray(dynamicVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size() / kFloatsPerVertex));
+        drawVertices(GL_TRIANGLES, verts);
         ++calls;
     }
 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawVertices(unsigned primitive, const std::vector<float>& verts) {
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+    glDrawArrays(GLenum(primitive), 0, GLsizei(verts.size() / kFloatsPerVertex));
 }
 
 void GlRenderer::drawMarkers(const Camera& cam, int& calls) {
@@ -680,10 +684,7 @@ void GlRenderer::drawMarkers(const Camera& cam, int& calls) {
         glUniform4f(lit_->at("uColor"), 1, 1, 1, 1);
         glUniform1f(lit_->at("uUseVertexColor"), 1);
         glUniform1i(lit_->at("uMode"), 1);
-        glBindVertexArray(dynamicVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_LINES, 0, GLsizei(verts.size() / kFloatsPerVertex));
+        drawVertices(GL_LINES, verts);
         ++calls;
     }
     glBindVertexArray(0);

@@ -67,6 +67,8 @@ private:
     void drawCamera(Camera& cam, RenderRegistry& registry, const FrameSettings& settings, int& calls);
     // The frame's editor markers (GizmoDrawList) over the picture of `cam`.
     void drawMarkers(const Camera& cam, int& calls);
+    // Streams `verts` (kFloatsPerVertex floats each) and draws them as `primitive`.
+    void drawVertices(unsigned primitive, const std::vector<float>& verts);
     void bindMaterial(const Material& m, const Camera& cam);
     void evictUnused();
     Image readBound(int width, int height);
