@@ -26,8 +26,10 @@ struct RolloffKey {
 
 // Plays clips through the AudioSystem's mixer; it may be added and removed at any time,
 // and disabling it (or its object) stops it.
-// Heard by the scene's AudioListener: spatialBlend 0 is a flat (2D) sound, 1 is placed
-// at this object's position, fading with distance, panned left or right and shifted in
+// Heard by the scene's AudioListener: spatialBlend 0 is a flat (2D) sound, the same in
+// both channels; 1 is placed at this object's position, fading with distance, panned
+// by its direction from the listener (constant power: full in the near channel and
+// silent in the far one at the listener's side, equal straight ahead) and shifted in
 // pitch by the Doppler effect. Setters take bad values quietly: out-of-range values are
 // limited as each field says, non-finite ones are ignored.
 class AudioSource : public Component {

@@ -19,6 +19,8 @@ constexpr float kSpeedOfSound = 343;  // m/s
 
 // The pitch factor heard for a source moving at `sourceVelocity` toward or away from a
 // listener moving at `listenerVelocity`; `level` scales the speeds.
+constexpr float kSqrt2 = 1.41421356f;
+
 float dopplerFactor(const Vec3& toListener, const Vec3& sourceVelocity, const Vec3& listenerVelocity,
                     float level) {
     const float limit = kSpeedOfSound * 0.9f;
@@ -180,9 +182,13 @@ void AudioSystem::mix(size_t frames, float seconds) {
             const Vec3 offset = pos - listenerPos;
             const float distance = glm::length(offset);
             const float fade = s->attenuation(distance);
+            // -1 at the listener's left (its -X), 0 ahead, behind or overhead, 1 at its right.
             const float pan = distance > 1e-4f ? std::clamp((toListenerSpace * offset).x / distance, -1.0f, 1.0f) : 0;
-            left = (1 - blend) + blend * fade * std::min(1.0f, 1 - pan);
-            right = (1 - blend) + blend * fade * std::min(1.0f, 1 + pan);
+            // Constant power: the two gains lie on a quarter circle, so the sound is as loud
+            // as its roll-off makes it from every direction; ahead both are the fade itself.
+            const float angle = (pan + 1) * (math::kPi / 4);
+            left = (1 - blend) + blend * fade * kSqrt2 * std::cos(angle);
+            right = (1 - blend) + blend * fade * kSqrt2 * std::sin(angle);
             if (s->doppler_ > 0 && distance > 1e-4f) {
                 const float f = dopplerFactor(-offset / distance, vel, listenerVel, s->doppler_);
                 rate *= 1 + blend * (f - 1);

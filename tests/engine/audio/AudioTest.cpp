@@ -225,8 +225,8 @@ TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
     right.setMaxDistance(7);
     right.play();
     tw.step(30, kFrame);
-    // Half the linear fade (4 m of 1..7), all of it in the right channel.
-    EXPECT_NEAR(rms(1, kRate / 10), 0.5 / std::sqrt(2.0), 0.01);
+    // Half the linear fade (4 m of 1..7), all of its power in the right channel.
+    EXPECT_NEAR(rms(1, kRate / 10), 0.5, 0.01);
     EXPECT_LT(rms(0, kRate / 10), 1e-4);
 
     // Coming straight at the listener at 40 m/s raises the pitch (Doppler), going away lowers it.
@@ -249,6 +249,60 @@ TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
             tw.step(1, kFrame);
         }
         EXPECT_NEAR(frequency(mixed.size() / 4, mixed.size() / 2), leg.expected, 6) << "velocity " << leg.velocity;
+    }
+}
+
+TEST_F(AudioTest, PositionalSourcesArePannedByTheirDirectionWithConstantPower) {
+    // The world is left-handed with Y up: a listener facing +Z has -X on its left; turned
+    // to face +X, its left is +Z.
+    struct Case {
+        const char* where;
+        float yaw;     // the listener's, degrees
+        Vec3 at;       // the source, 4 m away: half the linear fade of 1..7 m
+        float blend;   // the source's spatial blend
+        int louder;    // -1 left, 0 neither, 1 right
+    };
+    const float d = 4 / std::sqrt(2.0f);
+    const Case cases[] = {
+        {"ahead", 0, {0, 0, 4}, 1, 0},
+        {"behind", 0, {0, 0, -4}, 1, 0},
+        {"overhead", 0, {0, 4, 0}, 1, 0},
+        {"at the left", 0, {-4, 0, 0}, 1, -1},
+        {"at the right", 0, {4, 0, 0}, 1, 1},
+        {"ahead left", 0, {-d, 0, d}, 1, -1},
+        {"behind right", 0, {d, 0, -d}, 1, 1},
+        {"at the left of a listener facing +X", 90, {0, 0, 4}, 1, -1},
+        {"2D, at the left", 0, {-4, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        AudioListener& ear = listener(Vec3(0), c.yaw);
+        AudioSource& s = source(sine(500, 1), c.at);
+        s.setSpatialBlend(c.blend);
+        s.setRolloffMode(AudioRolloffMode::Linear);
+        s.setMinDistance(1);
+        s.setMaxDistance(7);
+        s.play();
+        mixed.clear();
+        tw.step(12, kFrame);
+        // Gains of a unit sine: RMS times the square root of 2.
+        const double left = rms(0, kRate / 20) * std::sqrt(2.0), right = rms(1, kRate / 20) * std::sqrt(2.0);
+        if (c.blend == 0) {
+            EXPECT_NEAR(left, 1, 0.01);
+            EXPECT_NEAR(right, 1, 0.01);
+        } else {
+            // As loud as the fade makes it, 0.5 in each channel's worth, from every side.
+            EXPECT_NEAR(left * left + right * right, 2 * 0.5 * 0.5, 0.01) << left << " " << right;
+        }
+        if (c.louder == 0) {
+            EXPECT_NEAR(left, right, 0.01);
+        } else {
+            const double near = c.louder < 0 ? left : right, far = c.louder < 0 ? right : left;
+            EXPECT_GT(near, 2 * far + 0.2) << left << " " << right;
+        }
+        tw.scene().destroy(ear.gameObject());
+        tw.scene().destroy(s.gameObject());
+        tw.step(1, kFrame);
     }
 }
 
