@@ -28,6 +28,9 @@ using model_parts::at;
 using model_parts::child;
 using model_parts::draw;
 
+constexpr float kBrakeLampRange = 1.0f;    // m
+constexpr float kReverseLampRange = 1.2f;  // m
+
 engine::Light& pointLight(GameObject& o, const Vec3& colour, float range) {
     auto& l = o.addComponent<engine::Light>();
     l.setType(engine::LightType::Point);
@@ -182,10 +185,13 @@ GameObject& CarModel::build(engine::Scene& scene, const CarDesign& design) {
             hlight.setSpotAngle(55);
             hlight.setIntensity(1.5f);
             hlight.setEnabled(false);
+            // Tail lamps glow on the car's own tail and barely reach the road under the
+            // bumper: at their full intensity of 8 a longer reach would paint the street,
+            // the player and the next car red (or white) metres away.
             GameObject& brake = child(root, std::string("BrakeLight") + s, {side * (hw - 0.2f), d.beltLine - 0.14f, -hl - 0.08f});
-            pointLight(brake, {1, 0.05f, 0.03f}, 3);
+            pointLight(brake, {1, 0.05f, 0.03f}, kBrakeLampRange);
             GameObject& reverse = child(root, std::string("ReverseLight") + s, {side * (hw - 0.45f), d.beltLine - 0.2f, -hl - 0.08f});
-            pointLight(reverse, {1, 1, 0.95f}, 4);
+            pointLight(reverse, {1, 1, 0.95f}, kReverseLampRange);
         }
 
         // Getting in: the driver's door on the left, the companion's on the right.

@@ -12,9 +12,11 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Aabb.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "tests/fixtures/TestWorld.h"
 
 using namespace content;
@@ -115,6 +117,74 @@ TEST(Models, CarShapesHaveTheirSizesAndEveryNamedPart) {
             auto* light = part(car, name).getComponent<engine::Light>();
             ASSERT_NE(light, nullptr) << name;
             EXPECT_FALSE(light->enabled()) << name;
+        }
+    }
+}
+
+// At night, a car with its brake and reverse lamps at the full intensity the controller
+// gives them: they light the car's own tail, and neither the road two metres behind nor
+// a figure standing a metre and a half behind.
+TEST(Models, TailLampsLightTheTailAndNothingAFewMetresBehind) {
+    TestWorld tw;
+    engine::RenderSettings rs;
+    rs.mode = engine::RenderMode::Offscreen;
+    rs.width = 320;
+    rs.height = 240;
+    rs.ambientColor = Vec3(0.15f);
+    auto& render = tw.world().addSystem<engine::RenderSystem>(tw.world(), rs);
+    if (render.mode() != engine::RenderMode::Offscreen) GTEST_SKIP() << "no offscreen GL on this machine";
+    const auto grey = engine::Material::create("Grey", engine::Shader::Lit, {0.7f, 0.7f, 0.7f, 1});
+    auto solid = [&](const char* name, const Vec3& at, const Vec3& size) {
+        auto& r = tw.create(name).addComponent<engine::MeshRenderer>();
+        r.transform().setPosition(at);
+        r.setMesh(engine::Mesh::box(size));
+        r.setSharedMaterial(grey);
+    };
+    solid("Road", {0, -0.05f, 0}, {30, 0.1f, 30});
+    GameObject& car = CarModel::build(tw.scene(), CarDesign{.withDriver = false});
+    const float tail = -CarModel::dimensions(CarBody::Sedan).length * 0.5f;
+    solid("Figure", {0, 0.9f, tail - 1.5f}, {0.5f, 1.8f, 0.3f});
+    auto& eye = tw.create("Camera");
+    eye.setTag("MainCamera");
+    // From beside the tail, looking back at the figure's front and along the road.
+    const Vec3 from(3.5f, 1.8f, tail + 1.5f), to(0, 0.5f, tail - 1.2f);
+    eye.transform().setPositionAndRotation(from, engine::math::lookRotation(to - from));
+    auto& cam = eye.addComponent<engine::Camera>();
+    cam.setBackgroundColor({0, 0, 0, 1});
+
+    auto shot = [&](bool lit) {
+        for (auto* l : car.getComponentsInChildren<engine::Light>(true)) {
+            const std::string& n = l->gameObject().name();
+            if (n.rfind("BrakeLight", 0) != 0 && n.rfind("ReverseLight", 0) != 0) continue;
+            l->setIntensity(lit ? 8 : 0);
+            l->setEnabled(lit);
+        }
+        render.requestCapture();
+        tw.step(1);
+        return *render.capturedFrame();
+    };
+    const engine::Image dark = shot(false), lit = shot(true);
+    auto red = [&](const engine::Image& img, const Vec3& world) {
+        const Vec3 s = cam.worldToScreenPoint(world);
+        return int(img.pixel(int(s.x), img.height - 1 - int(s.y))[0]);
+    };
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"the road under the lamps", {0.7f, 0, tail - 0.3f}, true},
+        {"the figure's chest", {0, 1.2f, tail - 1.35f}, false},
+        {"the figure's knees", {0, 0.5f, tail - 1.35f}, false},
+        {"the road 2 m behind", {0, 0, tail - 2}, false},
+        {"the road 3 m behind, to the side", {1.2f, 0, tail - 3}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.reached) {
+            EXPECT_GT(red(lit, c.at), red(dark, c.at) + 40) << c.what;
+        } else {
+            EXPECT_LE(red(lit, c.at), red(dark, c.at) + 2) << c.what;
         }
     }
 }

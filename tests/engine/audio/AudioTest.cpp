@@ -277,7 +277,7 @@ TEST_F(AudioTest, PositionalSourcesArePannedByTheirDirectionWithConstantPower) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         AudioListener& ear = listener(Vec3(0), c.yaw);
-        AudioSource& s = source(sine(500, 1), c.at);
+        AudioSource& s = source(sine(500, 1, 0.5f), c.at);  // well under the mixer's soft knee
         s.setSpatialBlend(c.blend);
         s.setRolloffMode(AudioRolloffMode::Linear);
         s.setMinDistance(1);
@@ -285,8 +285,8 @@ TEST_F(AudioTest, PositionalSourcesArePannedByTheirDirectionWithConstantPower) {
         s.play();
         mixed.clear();
         tw.step(12, kFrame);
-        // Gains of a unit sine: RMS times the square root of 2.
-        const double left = rms(0, kRate / 20) * std::sqrt(2.0), right = rms(1, kRate / 20) * std::sqrt(2.0);
+        // Gains: the RMS of a sine of amplitude 0.5 is 0.5 / sqrt 2.
+        const double left = rms(0, kRate / 20) * std::sqrt(2.0) / 0.5, right = rms(1, kRate / 20) * std::sqrt(2.0) / 0.5;
         if (c.blend == 0) {
             EXPECT_NEAR(left, 1, 0.01);
             EXPECT_NEAR(right, 1, 0.01);
