@@ -426,8 +426,12 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
             w += turn * impulse;
         };
         for (int it = 0; it < kIterations; ++it) {
+            // An iteration that changes nothing leaves the next one nothing to change either.
+            bool changed = false;
             for (Contact& k : contacts) {
                 float omega = k.omega;
+                const float up0 = k.upImpulse, bump0 = k.bumpImpulse, brake0 = k.brakeImpulse;
+                const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
                 // Suspension: a spring and damper solved implicitly, never pulling.
                 float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
                 float next = std::max(0.0f, k.upImpulse - (jv + k.bias + k.gamma * k.upImpulse) * k.upDenominator);
@@ -467,8 +471,11 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
                 k.fwdImpulse = tf;
                 push(ts - k.sideImpulse, k.linSide, k.turnSide);
                 k.sideImpulse = ts;
+                changed = changed || omega != k.omega || k.upImpulse != up0 || k.bumpImpulse != bump0 ||
+                          k.brakeImpulse != brake0 || k.fwdImpulse != fwd0 || k.sideImpulse != side0;
                 k.omega = omega;
             }
+            if (!changed) break;
         }
         for (Contact& k : contacts) k.wheel->omega = k.omega;
         body.setLinearVelocity(v - dv);
