@@ -61,7 +61,7 @@ void Node::onDrawGizmos() {
     const engine::Vec3 left = -transform().right();
     Gizmos::drawRay(at, left * widthDistance);
     Gizmos::drawRay(at, -left * widthDistance);
-    Gizmos::drawWireSphere(at, kMarkerRadius);
+    Gizmos::drawSphere(at, kMarkerRadius);
     if (nextNode) {
         // The way point faces back along its path: from the next one to itself, level. A
         // way point already turned so is left alone, so that drawing moves nothing.

@@ -86,7 +86,7 @@ void WaysControl::ApplyTrafficStates() {
 
 void WaysControl::onDrawGizmos() {
     engine::Gizmos::setColor({0, 0, 1, 1});
-    engine::Gizmos::drawWireSphere(transform().position(), kMarkerRadius);
+    engine::Gizmos::drawSphere(transform().position(), kMarkerRadius);
 }
 
 }  // namespace game
