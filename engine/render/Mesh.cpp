@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 
@@ -98,17 +99,24 @@ void Mesh::changed() {
 }
 
 void Mesh::recomputeBounds() {
-    // One pass with the box kept local: run-time meshes (skid marks) are rebuilt with
-    // thousands of vertices in a frame.
+    // One pass, the box kept in six scalars and no branch (a vertex that is not finite,
+    // NaN failing the comparison, leaves the box as it was): run-time meshes (skid marks)
+    // are rebuilt with thousands of vertices in a frame.
     Aabb box;
-    Vec3 lo = box.min, hi = box.max;
+    float lx = box.min.x, ly = box.min.y, lz = box.min.z;
+    float hx = box.max.x, hy = box.max.y, hz = box.max.z;
+    constexpr float kMax = std::numeric_limits<float>::max();
     for (const Vec3& p : vertices_) {
-        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) continue;
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
+        const bool finite = (std::abs(p.x) <= kMax) & (std::abs(p.y) <= kMax) & (std::abs(p.z) <= kMax);
+        lx = finite && p.x < lx ? p.x : lx;
+        ly = finite && p.y < ly ? p.y : ly;
+        lz = finite && p.z < lz ? p.z : lz;
+        hx = finite && p.x > hx ? p.x : hx;
+        hy = finite && p.y > hy ? p.y : hy;
+        hz = finite && p.z > hz ? p.z : hz;
     }
-    box.min = lo;
-    box.max = hi;
+    box.min = {lx, ly, lz};
+    box.max = {hx, hy, hz};
     bounds_ = box;
 }
 
@@ -146,6 +154,17 @@ void Mesh::clear() {
     uv_.clear();
     triangles_.clear();
     bounds_ = Aabb{};
+    changed();
+}
+
+void Mesh::swapArrays(Arrays& arrays) {
+    vertices_.swap(arrays.vertices);
+    normals_.swap(arrays.normals);
+    tangents_.swap(arrays.tangents);
+    colors_.swap(arrays.colors);
+    uv_.swap(arrays.uv);
+    triangles_.swap(arrays.triangles);
+    recomputeBounds();
     changed();
 }
 

@@ -53,6 +53,18 @@ public:
     void setTriangles(std::vector<uint32_t> triangles);
     // Empties every array (the mesh draws nothing, its bounds become empty).
     void clear();
+    // Every array at once, for a run-time mesh rebuilt every frame: the mesh takes the
+    // caller's arrays (bounds recomputed, one change) and hands its old ones back, so the
+    // next rebuild refills memory already in use instead of allocating anew.
+    struct Arrays {
+        std::vector<Vec3> vertices;
+        std::vector<Vec3> normals;
+        std::vector<Vec4> tangents;
+        std::vector<Vec4> colors;
+        std::vector<Vec2> uv;
+        std::vector<uint32_t> triangles;
+    };
+    void swapArrays(Arrays& arrays);
     // Normals from the triangles (area-weighted, per shared vertex).
     void recalculateNormals();
 

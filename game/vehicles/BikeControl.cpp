@@ -208,7 +208,9 @@ void BikeControl::update() {
         wheelieAngle = 0;
         return;
     }
-    const float worldRoll = transform().eulerAngles().z;
+    // A bike at the top of the hierarchy has its world roll as its own (read once).
+    const float localRoll = transform().localEulerAngles().z;
+    const float worldRoll = transform().parent() == nullptr ? localRoll : transform().eulerAngles().z;
     rollBase = worldRoll > 90 && worldRoll < 270 ? 180.0f : 0.0f;
 
     wheelieAngle = math::clamp(wheelieAngle, 0, bikeSetting.maxWheelie);
@@ -217,7 +219,6 @@ void BikeControl::update() {
     else
         wheelieAngle = math::moveTowards(wheelieAngle, 0, bikeSetting.speedWheelie * 2 * dt * 1.3f);
 
-    const float localRoll = transform().localEulerAngles().z;
     bodyRotation = math::euler(-wheelieAngle, 0, leanAngle + rollBase - localRoll);
     rollCorrection = math::euler(0, 0, rollBase - localRoll);
     // The transform's rotation, from which the roll was read: the body's own pose lags

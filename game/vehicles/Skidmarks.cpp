@@ -121,8 +121,6 @@ void Skidmarks::lateUpdate() {
 }
 
 void Skidmarks::rebuildMesh() {
-    engine::Mesh& mesh = *mesh_;
-    mesh.clear();
     const int32_t size = int32_t(skidmarks.size());
     const int32_t filled = std::min(markCount, size);
     int quads = 0;
@@ -130,34 +128,33 @@ void Skidmarks::rebuildMesh() {
         const int32_t p = skidmarks[size_t(i)].previousIndex;
         if (p != -1 && p > markCount - size) ++quads;
     }
-    // Sized to the quads and filled in order (no zeroing first: the rebuild runs after every
-    // frame with new marks).
+    // Written in place, quad by quad, into the arrays the mesh handed back at the last
+    // rebuild (the rebuild runs after every frame with new marks, over up to the whole
+    // ring: no allocation and no zeroing once the ring has filled).
+    engine::Mesh::Arrays& a = spareArrays_;
     const size_t n = size_t(quads) * 4;
-    std::vector<Vec3> vertices, normals;
-    std::vector<Vec4> tangents, colours;
-    std::vector<engine::Vec2> uv;
-    std::vector<uint32_t> triangles;
-    vertices.reserve(n), normals.reserve(n), tangents.reserve(n), colours.reserve(n), uv.reserve(n);
-    triangles.reserve(size_t(quads) * 6);
+    a.vertices.resize(n), a.normals.resize(n), a.tangents.resize(n), a.colors.resize(n), a.uv.resize(n);
+    a.triangles.resize(size_t(quads) * 6);
+    Vec3* v = a.vertices.data();
+    Vec3* nm = a.normals.data();
+    Vec4* tg = a.tangents.data();
+    Vec4* cl = a.colors.data();
+    engine::Vec2* tc = a.uv.data();
+    uint32_t* tri = a.triangles.data();
+    uint32_t b = 0;
     for (int32_t i = 0; i < filled; ++i) {
         const SkidMark& cur = skidmarks[size_t(i)];
         if (cur.previousIndex == -1 || cur.previousIndex <= markCount - size) continue;
         const SkidMark& prev = skidmarks[size_t(cur.previousIndex % size)];
-        const uint32_t b = uint32_t(vertices.size());
-        vertices.insert(vertices.end(), {prev.leftEdge, prev.rightEdge, cur.leftEdge, cur.rightEdge});
-        normals.insert(normals.end(), {prev.normal, prev.normal, cur.normal, cur.normal});
-        tangents.insert(tangents.end(), {prev.tangent, prev.tangent, cur.tangent, cur.tangent});
-        const Vec4 from(0, 0, 0, prev.intensity), to(0, 0, 0, cur.intensity);
-        colours.insert(colours.end(), {from, from, to, to});
-        uv.insert(uv.end(), {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
-        triangles.insert(triangles.end(), {b, b + 2, b + 1, b + 2, b + 3, b + 1});
+        v[0] = prev.leftEdge, v[1] = prev.rightEdge, v[2] = cur.leftEdge, v[3] = cur.rightEdge;
+        nm[0] = nm[1] = prev.normal, nm[2] = nm[3] = cur.normal;
+        tg[0] = tg[1] = prev.tangent, tg[2] = tg[3] = cur.tangent;
+        cl[0] = cl[1] = Vec4(0, 0, 0, prev.intensity), cl[2] = cl[3] = Vec4(0, 0, 0, cur.intensity);
+        tc[0] = {0, 0}, tc[1] = {1, 0}, tc[2] = {0, 1}, tc[3] = {1, 1};
+        tri[0] = b, tri[1] = b + 2, tri[2] = b + 1, tri[3] = b + 2, tri[4] = b + 3, tri[5] = b + 1;
+        v += 4, nm += 4, tg += 4, cl += 4, tc += 4, tri += 6, b += 4;
     }
-    mesh.setVertices(std::move(vertices));
-    mesh.setNormals(std::move(normals));
-    mesh.setTangents(std::move(tangents));
-    mesh.setTriangles(std::move(triangles));
-    mesh.setColors(std::move(colours));
-    mesh.setUv(std::move(uv));
+    mesh_->swapArrays(a);
     ++rebuilds_;
 }
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
-class Mesh;
 class Scene;
 }  // namespace engine
 
@@ -85,6 +85,7 @@ private:
     std::vector<SkidMark> skidmarks;   // mark k lives in slot k mod the ring's size
     bool updated = false;              // marks changed since the last mesh rebuild
     std::shared_ptr<engine::Mesh> mesh_;
+    engine::Mesh::Arrays spareArrays_;  // the mesh's previous arrays, refilled at the next rebuild
     size_t componentsAtScan_ = 0;  // the scene's component count at the last feeder scan
     int rebuilds_ = 0;
 };

@@ -70,6 +70,33 @@ TEST(MeshTest, RunTimeArraysRecomputeBoundsAndVersion) {
     EXPECT_EQ(m.vertexCount(), 0u);
 }
 
+TEST(MeshTest, SwappedArraysAreTakenWholeAndTheOldOnesHandedBack) {
+    Mesh m("marks");
+    m.setVertices({{0, 0, 0}, {1, 1, 1}, {2, 0, 0}});
+    m.setTriangles({0, 1, 2});
+    const uint64_t v0 = m.version();
+    Mesh::Arrays a;
+    a.vertices = {{5, 0, 0}, {6, 0, 0}, {5, 0, 1}, {6, 0, 1}};
+    a.normals.assign(4, {0, 1, 0});
+    a.colors.assign(4, {0, 0, 0, 1});
+    a.triangles = {0, 2, 1, 2, 3, 1};
+    m.swapArrays(a);
+    EXPECT_EQ(m.version(), v0 + 1);
+    EXPECT_EQ(m.vertexCount(), 4u);
+    EXPECT_EQ(m.triangles().size(), 6u);
+    EXPECT_EQ(m.bounds().min, Vec3(5, 0, 0));
+    EXPECT_EQ(m.bounds().max, Vec3(6, 0, 1));
+    EXPECT_TRUE(m.drawable());
+    // The mesh's previous arrays come back to be refilled.
+    EXPECT_EQ(a.vertices.size(), 3u);
+    EXPECT_EQ(a.triangles.size(), 3u);
+    EXPECT_TRUE(a.normals.empty());
+    // Triangles naming vertices the new arrays lack are caught as with the setters.
+    a.triangles = {0, 1, 9};
+    m.swapArrays(a);
+    EXPECT_FALSE(m.drawable());
+}
+
 TEST(MeshTest, TrianglesNamingMissingVerticesAreNotDrawnAndLoggedOnce) {
     LogCapture log;
     Mesh m("broken");
