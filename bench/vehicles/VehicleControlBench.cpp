@@ -29,11 +29,13 @@ namespace {
 constexpr int kCars = 100;
 constexpr float kSpacing = 24;  // m between cars of the 10 x 10 grid
 constexpr float kDrag = 0.3f;   // 1/s on every car, so the fixed torques reach a top speed
-constexpr float kTorque = 150;  // N*m per driven wheel of the reference cars
+// N*m per driven wheel of the reference cars: over the measured frames they move as fast
+// on average as the controlled cars (the counter "v", m/s), so both sets are fast enough
+// for the physics to sweep their bodies ahead and cost the world alike.
+constexpr float kTorque = 450;
 constexpr float kSteer = 5;     // degrees, front wheels of the reference cars
 constexpr int kWarmUpFrames = 150;
-// Speed limit of the controlled cars: about the top speed that the fixed torques and the
-// drag give the reference cars, so that both sets meet the ground and each other alike.
+// Speed limit of the controlled cars, above what they reach under the scripted throttle.
 constexpr float kSpeedLimit = 15;
 
 struct Scene100 {
@@ -58,6 +60,12 @@ struct Scene100 {
         for (int i = 0; i < frames; ++i) world.tick(Time::kFixedDeltaTime);
     }
 };
+
+float meanSpeed(const std::vector<GameObject*>& cars) {
+    float sum = 0;
+    for (const GameObject* c : cars) sum += glm::length(c->getComponent<RigidBody>()->velocity());
+    return sum / float(cars.size());
+}
 
 // What the controller sets up at its start step, done once by hand for the reference.
 void bareWheels(GameObject& car, float radius) {
@@ -96,6 +104,7 @@ void BM_FixedTorqueCars(benchmark::State& state) {
     }
     s.run(kWarmUpFrames);
     for (auto _ : state) s.run(1);
+    state.counters["v"] = meanSpeed(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
 BENCHMARK(BM_FixedTorqueCars)->Unit(benchmark::kMillisecond);
@@ -134,6 +143,7 @@ void BM_VehicleControlCars(benchmark::State& state) {
         command();
         s.run(1);
     }
+    state.counters["v"] = meanSpeed(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
 BENCHMARK(BM_VehicleControlCars)->Unit(benchmark::kMillisecond);
