@@ -80,13 +80,19 @@ const std::string* internTypeName(const char* mangled) {
     return &*names.insert(std::move(name)).first;
 }
 
-GameObject* resolveObject(const Scene* scene, HandleId id) { return scene->resolve(id); }
-Component* resolveComponent(const Scene* scene, HandleId id) { return scene->resolveComponent(id); }
+GameObject* resolveObject(uint32_t scene, HandleId id) {
+    const Scene* s = Scene::live(scene);
+    return s != nullptr ? s->resolve(id) : nullptr;
+}
+Component* resolveComponent(uint32_t scene, HandleId id) {
+    const Scene* s = Scene::live(scene);
+    return s != nullptr ? s->resolveComponent(id) : nullptr;
+}
 Transform* transformOf(GameObject* object) { return &object->transform(); }
 HandleId idOf(const GameObject& object) { return object.id(); }
 HandleId idOf(const Component& component) { return component.id(); }
-Scene* sceneOf(const GameObject& object) { return &object.scene(); }
-Scene* sceneOf(const Component& component) { return &component.scene(); }
+uint32_t sceneOf(const GameObject& object) { return object.scene().serial(); }
+uint32_t sceneOf(const Component& component) { return component.scene().serial(); }
 GameObject* objectOfTransform(Transform* transform) { return &transform->gameObject(); }
 
 }  // namespace detail

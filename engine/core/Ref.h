@@ -23,18 +23,20 @@ struct HandleId {
 };
 
 namespace detail {
-GameObject* resolveObject(const Scene* scene, HandleId id);
-Component* resolveComponent(const Scene* scene, HandleId id);
+// Resolve a handle in the live scene of serial `scene` (see Scene::serial); null once that
+// scene is gone, whatever scene has taken its place.
+GameObject* resolveObject(uint32_t scene, HandleId id);
+Component* resolveComponent(uint32_t scene, HandleId id);
 Transform* transformOf(GameObject* object);
 HandleId idOf(const GameObject& object);
 HandleId idOf(const Component& component);
-Scene* sceneOf(const GameObject& object);
-Scene* sceneOf(const Component& component);
+uint32_t sceneOf(const GameObject& object);
+uint32_t sceneOf(const Component& component);
 GameObject* objectOfTransform(Transform* transform);
 }  // namespace detail
 
 // A checked reference to an object, its transform or a component: it reads as missing
-// (nullptr) once the target is destroyed, never dangles. Passed by value.
+// (nullptr) once the target is destroyed or its scene unloaded, never dangles. Passed by value.
 template <class T>
 class Ref {
 public:
@@ -46,7 +48,7 @@ public:
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const {
-        if (scene_ == nullptr) return nullptr;
+        if (scene_ == 0) return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) {
             return detail::resolveObject(scene_, id_);
         } else if constexpr (std::is_same_v<T, Transform>) {
@@ -59,8 +61,8 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    bool isSet() const { return scene_ != nullptr; }  // assigned, alive or not
-    void reset() { scene_ = nullptr, id_ = {}; }
+    bool isSet() const { return scene_ != 0; }  // assigned, alive or not
+    void reset() { scene_ = 0, id_ = {}; }
     HandleId id() const { return id_; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
@@ -77,7 +79,7 @@ private:
             id_ = detail::idOf(*target);
         }
     }
-    const Scene* scene_ = nullptr;
+    uint32_t scene_ = 0;  // serial of the target's scene, 0 when unset
     HandleId id_;
 };
 

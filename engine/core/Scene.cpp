@@ -9,15 +9,20 @@ namespace engine {
 Scene::Scene(World& world, std::string name)
     : world_(&world),
       name_(std::move(name)),
+      serial_(++lastSerial_),
       // Outside the marker view nothing calls the editor-marker hook: it is not listed.
-      listedHooks_(world.options().markers ? ~0u : ~uint32_t(Hook::DrawGizmos)) {}
+      listedHooks_(world.options().markers ? ~0u : ~uint32_t(Hook::DrawGizmos)) {
+    liveScenes_.push_back(this);
+}
 
 Scene::~Scene() {
     tearingDown_ = true;
     coroutines_.clear();
-    // Roots first; each takes its subtree with it.
+    // Roots first; each takes its subtree with it. Handles still resolve meanwhile, for
+    // the components' destroy steps.
     for (GameObject* root : rootObjects())
         if (resolve(root->id())) destroyObjectNow(*root);
+    liveScenes_.erase(std::find(liveScenes_.begin(), liveScenes_.end(), this));
 }
 
 GameObject& Scene::createObject(std::string name, Transform* parent) {

@@ -20,7 +20,8 @@ class World;
 
 // Owns every object and component of a loaded level, runs their lifecycle and keeps
 // the per-hook lists that a frame walks. Handles into it read as missing once their
-// target is destroyed.
+// target is destroyed, and all of them once the scene itself is: a handle names its
+// scene by a serial that no later scene of the process takes.
 class Scene {
 public:
     Scene(World& world, std::string name);
@@ -30,6 +31,15 @@ public:
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
+    // Unique among all scenes this process makes, never 0.
+    uint32_t serial() const { return serial_; }
+    // The scene of `serial` while it lives (until the end of its teardown), else null.
+    // Scenes are made, unloaded and looked up on the main thread.
+    static const Scene* live(uint32_t serial) {
+        for (const Scene* s : liveScenes_)
+            if (s->serial_ == serial) return s;
+        return nullptr;
+    }
 
     GameObject& createObject(std::string name = "GameObject", Transform* parent = nullptr);
 
@@ -174,8 +184,13 @@ private:
     void reportMissing(Component& c, Hook hook, const char* what);
     void reportFailure(Component& c, Hook hook, const char* what);
 
+    // The scenes alive now; one or two at a time, so a plain list is the quickest lookup.
+    static inline std::vector<const Scene*> liveScenes_;
+    static inline uint32_t lastSerial_ = 0;
+
     World* world_;
     std::string name_;
+    uint32_t serial_;
     std::vector<ObjectSlot> objects_;
     std::vector<uint32_t> freeObjects_;
     std::vector<ComponentSlot> components_;

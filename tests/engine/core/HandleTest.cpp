@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/fixtures/TestWorld.h"
 
 using namespace engine;
@@ -29,6 +31,43 @@ TEST(HandleTest, HandlesToDestroyedObjectsReadMissingEvenWhenTheSlotIsReused) {
     EXPECT_FALSE(objectRef);
     EXPECT_FALSE(componentRef);
     EXPECT_EQ(objectRef.get(), nullptr);
+}
+
+// Every scene numbers its slots from the start, so the first object of the next scene
+// takes the same slot and generation as the first of the last one.
+TEST(HandleTest, HandlesReadMissingOnceTheirSceneIsUnloaded) {
+    TestWorld tw;
+    World& world = tw.world();
+    Ref<GameObject> objectRef;
+    Ref<Transform> transformRef;
+    Ref<Marker> componentRef;
+    Required<Marker> required;
+    world.registerScene("a", [&](Scene& scene) {
+        GameObject& o = scene.createObject("in a");
+        objectRef = o;
+        transformRef = o.transform();
+        componentRef = o.addComponent<Marker>();
+        required = &*componentRef;
+    });
+    world.registerScene("b", [](Scene&) {});
+    const std::function<void()> nextScenes[] = {
+        [&] { ASSERT_TRUE(world.loadScene("b")); },
+        [&] { world.newScene("c"); },
+    };
+    for (const auto& next : nextScenes) {
+        ASSERT_TRUE(world.loadScene("a"));
+        ASSERT_TRUE(objectRef && transformRef && componentRef && required);
+        const HandleId oldId = objectRef.id();
+        next();
+        GameObject& fresh = world.scene().createObject("in the next scene");
+        fresh.addComponent<Marker>();
+        EXPECT_EQ(fresh.id(), oldId) << "the new scene reuses the slot";
+        EXPECT_FALSE(objectRef);
+        EXPECT_EQ(transformRef.get(), nullptr);
+        EXPECT_EQ(componentRef.get(), nullptr);
+        EXPECT_TRUE(objectRef.isSet());
+        EXPECT_THROW(required.require(), MissingReference);
+    }
 }
 
 TEST(HandleTest, NullAndEquality) {
