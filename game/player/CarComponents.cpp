@@ -1,14 +1,10 @@
 #include "game/player/CarComponents.h"
 
-#include <string>
-
-#include "content/models/ModelTemplates.h"
 #include "content/sounds/GameSounds.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -57,19 +53,6 @@ CarComponents& CarComponents::fit(engine::GameObject& car) {
         for (engine::Transform* v : views->children()) record.cameraViewSetting.cameraViews.emplace_back(v);
     record.deathSoundClips = {content::GameSounds::get().cry};
     return record;
-}
-
-void CarComponents::addToCarTemplates(engine::TemplateLibrary& library) {
-    for (content::CarBody body : {content::CarBody::Hatchback, content::CarBody::Sedan, content::CarBody::Van}) {
-        const std::string name = content::ModelTemplates::carTemplateName(body);
-        engine::TemplateRef car = library.find(name);
-        if (!car) continue;
-        library.add(name, [car](engine::Scene& scene) -> engine::GameObject& {
-            engine::GameObject& root = car->build(scene);
-            fit(root);
-            return root;
-        });
-    }
 }
 
 void CarComponents::start() { seatedDriver = seatDriver(*this, DriversArray); }

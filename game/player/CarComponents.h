@@ -10,7 +10,6 @@
 namespace engine {
 class AudioClip;
 class GameObject;
-class TemplateLibrary;
 class Transform;
 }  // namespace engine
 
@@ -49,10 +48,6 @@ public:
     // points under "CameraViews") with the driver's cry as death sound. Call while the
     // car is being built, before its start step.
     static CarComponents& fit(engine::GameObject& car);
-    // Gives the drivable car templates already in `library` ("CarHatchback", "CarSedan",
-    // "CarVan") the record by fit(); names not registered yet are skipped. Call once at
-    // start-up, after the cars are registered and before the scenes are.
-    static void addToCarTemplates(engine::TemplateLibrary& library);
 
     // The steps both entry records share. seatDriver activates one of `drivers` picked by
     // the world's random numbers, with its colliders off, and returns its transform (null

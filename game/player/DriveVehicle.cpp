@@ -143,7 +143,6 @@ DriveVehicle& DriveVehicle::fit(engine::GameObject& player) {
 }
 
 void DriveVehicle::install(engine::World& world) {
-    CarComponents::addToCarTemplates(world.templates());
     engine::World* w = &world;
     world.addReportField("vehicle", [w] { return report(w->scene()); });
     world.addReportField("distanceDriven", [w]() -> nlohmann::json {

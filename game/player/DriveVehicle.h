@@ -126,9 +126,8 @@ public:
     // figure's own components and gives its animator playerAnimatorController(). Call
     // while the player is being built, after its on-foot components are added.
     static DriveVehicle& fit(engine::GameObject& player);
-    // Gives the car templates their entry record (CarComponents::addToCarTemplates) and
-    // adds the run-report fields "vehicle" and "distanceDriven" (see report). Call once at
-    // start-up, after the car templates are registered and before the scenes are.
+    // Adds the run-report fields "vehicle" and "distanceDriven" (see report). Call once
+    // at start-up.
     static void install(engine::World& world);
     // The player's vehicle now (null on foot), the sequence's step and the rides so far;
     // null when the scene has no DriveVehicle.

@@ -387,6 +387,7 @@ TEST(CarComponents, ParkedCarTemplatesStartEmptyAndIgnoreThePlayersInput) {
         EXPECT_TRUE(s == VehicleStatus::EmptyOff || s == VehicleStatus::EmptyOn);
         const auto* record = car->getComponent<game::CarComponents>();
         ASSERT_NE(record, nullptr);
+        EXPECT_EQ(car->getComponents<game::CarComponents>().size(), 1u);
         EXPECT_TRUE(record->handleTrigger && record->door && record->sitPoint);
         EXPECT_FALSE(record->deathSoundClips.empty());
         EXPECT_EQ(record->cameraViewSetting.cameraViews.size(), 3u);
