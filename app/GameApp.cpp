@@ -129,7 +129,8 @@ int GameApp::runHeadless() {
 }
 
 int GameApp::runWindowed() {
-    SdlInput events(world_->input(), render_->nativeWindow());
+    // The touch controls are pressed with the pointer: it stays free for them.
+    SdlInput events(world_->input(), render_->nativeWindow(), !options_.touchControls);
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     const bool screenshot = !options_.screenshotFile.empty();

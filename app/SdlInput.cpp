@@ -12,7 +12,7 @@ engine::Key mapKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return Key(int(Key::Num0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
     static const std::unordered_map<SDL_Keycode, Key> table = {
-        {SDLK_SPACE, Key::Space},       {SDLK_RETURN, Key::Return},       {SDLK_ESCAPE, Key::Escape},
+        {SDLK_SPACE, Key::Space},       {SDLK_RETURN, Key::Return},
         {SDLK_TAB, Key::Tab},           {SDLK_BACKSPACE, Key::Backspace}, {SDLK_LSHIFT, Key::LeftShift},
         {SDLK_RSHIFT, Key::RightShift}, {SDLK_LCTRL, Key::LeftCtrl},      {SDLK_RCTRL, Key::RightCtrl},
         {SDLK_LALT, Key::LeftAlt},      {SDLK_RALT, Key::RightAlt},       {SDLK_UP, Key::Up},
@@ -25,6 +25,26 @@ engine::Key mapKey(SDL_Keycode k) {
 }
 
 }  // namespace
+
+SdlInput::SdlInput(engine::Input& input, void* window, bool mouseLook)
+    : input_(input), window_(window), mouseLook_(mouseLook) {
+    if (window_ != nullptr)
+        focused_ = (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    updateCapture();
+}
+
+SdlInput::~SdlInput() {
+    focused_ = false;
+    updateCapture();
+}
+
+void SdlInput::updateCapture() {
+    const bool wanted = mouseLook_ && focused_;
+    if (wanted == captured_) return;
+    // Relative mode hides the pointer and reports motion past the window's edges.
+    SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
+    captured_ = wanted;
+}
 
 bool SdlInput::pump() {
     bool open = true;
@@ -40,7 +60,9 @@ bool SdlInput::pump() {
             case SDL_QUIT: open = false; break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat == 0) {
+                if (e.key.keysym.sym == SDLK_ESCAPE) {  // quits the game
+                    if (e.type == SDL_KEYDOWN) open = false;
+                } else if (e.key.repeat == 0) {
                     const engine::Key k = mapKey(e.key.keysym.sym);
                     if (k != engine::Key::Unknown) input_.postKey(k, e.type == SDL_KEYDOWN);
                 }
@@ -68,14 +90,12 @@ bool SdlInput::pump() {
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    width_ = e.window.data1;
-                    height_ = e.window.data2;
-                    resized_ = true;
-                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
                 break;
             default: break;
         }
     }
+    updateCapture();
     return open;
 }
