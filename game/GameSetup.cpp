@@ -7,6 +7,7 @@
 #include "game/SafetyNet.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
+#include "game/ui/GetInPrompt.h"
 #include "game/ui/TouchPanel.h"
 #include "game/vehicles/BikeTemplates.h"
 #include "game/vehicles/CarTemplates.h"
@@ -19,7 +20,7 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
     OnFootSetup::install(world);
     CarTemplates::registerAll(world.templates());
     BikeTemplates::registerAll(world.templates());
-    DriveVehicle::install(world);  // puts the entry records on the car templates
+    DriveVehicle::install(world);
     TrackDrive::install(world);
     world.addReportField("safetyNet", [&world]() -> nlohmann::json {
         const SafetyNet* net = world.scene().findObjectOfType<SafetyNet>();
@@ -34,7 +35,11 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
     return [controlMode](engine::Scene& scene) {
         SafetyNet::addTo(scene);
         Skidmarks::addTo(scene);
-        if (OnFootSetup::addTo(scene) != nullptr && controlMode == ControlMode::touch) TouchPanel::build(scene);
+        if (OnFootSetup::addTo(scene) == nullptr) return;
+        if (controlMode == ControlMode::touch)
+            TouchPanel::build(scene);
+        else
+            GetInPrompt::build(scene);
     };
 }
 

@@ -19,8 +19,9 @@ namespace game {
 class GameSetup {
 public:
     // Call once at start-up, after the engine's systems are added and before the content
-    // registers its scenes; pass the returned step to them as their after-build step. In
-    // the touch control mode each scene with a player also gets the on-screen controls.
+    // registers its scenes; pass the returned step to them as their after-build step. Each
+    // scene with a player also gets the on-screen controls in the touch control mode, and
+    // the get-in hint in the keyboard mode.
     static std::function<void(engine::Scene&)> install(engine::World& world,
                                                        ControlMode controlMode = ControlMode::simple);
 };

@@ -67,7 +67,9 @@ TouchPanel& TouchPanel::build(engine::Scene& scene) {
     TouchDrivingControls& controls = root.addComponent<TouchDrivingControls>();
 
     stick(root, "CameraStick", Anchor::BottomRight, Vec2(-40, 250), "Camera X", "Camera Y");
-    Button& getIn = button(root, "GetIn", "IN", Anchor::Right, Vec2(-40, 0));
+    // IN and OUT sit above the left thumb's controls, away from the camera stick and the
+    // scene manager's status lines at the top right.
+    Button& getIn = button(root, "GetIn", "IN", Anchor::BottomLeft, Vec2(40, 300));
 
     GameObject& foot = panel(scene, root, "FootPanel");
     stick(foot, "MoveStick", Anchor::BottomLeft, Vec2(40, 40), "HorizontalJoystick", "VerticalJoystick");
@@ -80,7 +82,7 @@ TouchPanel& TouchPanel::build(engine::Scene& scene) {
     controls.brakeReverse = button(drive, "BrakeReverse", "BRAKE", Anchor::BottomRight, Vec2(-180, 40));
     controls.handBrake = button(drive, "HandBrake", "HAND", Anchor::BottomRight, Vec2(-320, 40));
     controls.boost = button(drive, "Boost", "BOOST", Anchor::BottomRight, Vec2(-180, 150));
-    controls.getOut = button(drive, "GetOut", "OUT", Anchor::Right, Vec2(-40, 0));
+    controls.getOut = button(drive, "GetOut", "OUT", Anchor::BottomLeft, Vec2(180, 300));
     controls.getIn = getIn;
 
     self.footPanel = foot;

@@ -7,26 +7,47 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "game/GameSetup.h"
+#include "game/player/CarComponents.h"
 #include "game/player/DriveVehicle.h"
+#include "game/player/GameControl.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/BikeControl.h"
 #include "game/vehicles/Skidmarks.h"
+#include "game/vehicles/VehicleControl.h"
 #include "tests/fixtures/GameWorld.h"
 
 namespace {
 
-// Sets the world up as the game does and loads the city with `scriptFile` playing.
+// Sets the world up as the game does and loads the city, with `scriptFile` playing when given.
 void startCity(testing_support::GameWorld& gw, const char* scriptFile) {
     engine::World& world = gw.world();
     content::CityScenesOptions options;
     options.afterBuild = game::GameSetup::install(world);
     std::string error;
     ASSERT_TRUE(content::registerScenes(world, options, error)) << error;
-    auto script = engine::InputScript::load(scriptFile, error);
-    ASSERT_TRUE(script) << error;
-    world.setInputScript(std::move(*script));
+    if (scriptFile != nullptr) {
+        auto script = engine::InputScript::load(scriptFile, error);
+        ASSERT_TRUE(script) << error;
+        world.setInputScript(std::move(*script));
+    }
     ASSERT_TRUE(world.loadScene("city"));
+}
+
+// Each drivable car of the city carries exactly one entry record, the one on its root.
+TEST(EnterDriveExit, EveryCarInTheCityCarriesOneEntryRecord) {
+    testing_support::GameWorld gw;
+    ASSERT_NO_FATAL_FAILURE(startCity(gw, nullptr));
+    const auto cars = gw.scene().findObjectsOfType<game::VehicleControl>(true);
+    ASSERT_GT(cars.size(), 10u);
+    size_t records = 0;
+    for (const game::VehicleControl* car : cars) {
+        SCOPED_TRACE(car->gameObject().name());
+        EXPECT_EQ(car->gameObject().getComponents<game::CarComponents>().size(), 1u);
+        records += car->gameObject().getComponentsInChildren<game::CarComponents>(true).size();
+    }
+    EXPECT_EQ(records, cars.size());
+    EXPECT_EQ(gw.scene().findObjectsOfType<game::CarComponents>(true).size(), cars.size());
 }
 
 // The checked-in run of a new player: walk to the nearest parked car, get in, drive a lap
@@ -36,12 +57,23 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     engine::World& world = gw.world();
     ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_ENTRY_FILE));
 
+    // The keyboard mode's get-in hint shows by the driver's door until the player gets in.
+    ASSERT_TRUE(game::GameControl::manager);
+    engine::GameObject* prompt = game::GameControl::manager->getInVehicle.get();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->name(), "GetInPrompt");
+    bool promptShownByTheDoor = false, promptShownWhileDriving = false;
     nlohmann::json whileDriving;
     for (int i = 0; i < 60 * 40 && !world.quitRequested(); ++i) {
         world.tick(1.0f / 60.0f);
-        if (whileDriving.is_null() && world.time().time() > 18) whileDriving = world.report(1.0)["vehicle"];
+        const double t = world.time().time();
+        if (t > 6.4 && t < 6.8) promptShownByTheDoor = promptShownByTheDoor || prompt->activeSelf();
+        if (t > 11 && t < 24) promptShownWhileDriving = promptShownWhileDriving || prompt->activeSelf();
+        if (whileDriving.is_null() && t > 18) whileDriving = world.report(1.0)["vehicle"];
     }
     ASSERT_TRUE(world.quitRequested());
+    EXPECT_TRUE(promptShownByTheDoor);
+    EXPECT_FALSE(promptShownWhileDriving);
     ASSERT_TRUE(whileDriving.is_object());
     EXPECT_TRUE(whileDriving["current"].is_string()) << whileDriving.dump();
     EXPECT_FALSE(whileDriving["onFoot"].get<bool>());
