@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "game/GameSetup.h"
+#include "game/player/BikeComponents.h"
 #include "game/player/CarComponents.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/GameControl.h"
@@ -34,20 +35,28 @@ void startCity(testing_support::GameWorld& gw, const char* scriptFile) {
     ASSERT_TRUE(world.loadScene("city"));
 }
 
-// Each drivable car of the city carries exactly one entry record, the one on its root.
-TEST(EnterDriveExit, EveryCarInTheCityCarriesOneEntryRecord) {
+// Each car and motorbike of the city carries exactly one entry record, on its root: a
+// car a CarComponents, a bike a BikeComponents.
+TEST(EnterDriveExit, EveryVehicleInTheCityCarriesOneEntryRecord) {
     testing_support::GameWorld gw;
     ASSERT_NO_FATAL_FAILURE(startCity(gw, nullptr));
-    const auto cars = gw.scene().findObjectsOfType<game::VehicleControl>(true);
+    const engine::Scene& scene = gw.scene();
+    const auto cars = scene.findObjectsOfType<game::VehicleControl>(true);
+    const auto bikes = scene.findObjectsOfType<game::BikeControl>(true);
     ASSERT_GT(cars.size(), 10u);
-    size_t records = 0;
+    ASSERT_GE(bikes.size(), 1u);
     for (const game::VehicleControl* car : cars) {
         SCOPED_TRACE(car->gameObject().name());
         EXPECT_EQ(car->gameObject().getComponents<game::CarComponents>().size(), 1u);
-        records += car->gameObject().getComponentsInChildren<game::CarComponents>(true).size();
+        EXPECT_TRUE(car->gameObject().getComponents<game::BikeComponents>().empty());
     }
-    EXPECT_EQ(records, cars.size());
-    EXPECT_EQ(gw.scene().findObjectsOfType<game::CarComponents>(true).size(), cars.size());
+    for (const game::BikeControl* bike : bikes) {
+        SCOPED_TRACE(bike->gameObject().name());
+        EXPECT_EQ(bike->gameObject().getComponents<game::BikeComponents>().size(), 1u);
+        EXPECT_TRUE(bike->gameObject().getComponents<game::CarComponents>().empty());
+    }
+    EXPECT_EQ(scene.findObjectsOfType<game::CarComponents>(true).size(), cars.size());
+    EXPECT_EQ(scene.findObjectsOfType<game::BikeComponents>(true).size(), bikes.size());
 }
 
 // The checked-in run of a new player: walk to the nearest parked car, get in, drive a lap
