@@ -62,8 +62,10 @@ GameApp::GameApp(const Options& options) : options_(options) {
     registerDefaultScene(*world_);
     content::CityScenesOptions co;
     co.cityFile = options_.cityFile;
-    co.afterBuild = game::GameSetup::install(*world_, options_.touchControls ? game::ControlMode::touch
-                                                                              : game::ControlMode::simple);
+    game::GameSettings gs;
+    gs.controlMode = options_.touchControls ? game::ControlMode::touch : game::ControlMode::simple;
+    gs.houseAdServer = options_.houseAdServer;
+    co.afterBuild = game::GameSetup::install(*world_, gs);
     if (!content::registerScenes(*world_, co, contentError_) && contentError_.empty())
         contentError_ = "the city could not be built";
 }

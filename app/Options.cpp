@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/net/Http.h"
+#include "game/ui/AdsHandler.h"
 
 namespace {
 bool parseInteger(const std::string& text, long long min, long long max, long long& out) {
@@ -33,6 +35,8 @@ const char* Options::usage() {
            "                      \"Junction Camera\")\n"
            "  --audio-out FILE    write the mixed sound of the run as WAV\n"
            "  --ads NAME          advertising provider: none (default), demo\n"
+           "  --house-ad-server URL  base address of the house-ad server (https; http only to\n"
+           "                      127.0.0.1); unset, no house ad is asked for\n"
            "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
            "  --markers           draw the editor markers (car bodies, centres of mass) over the view\n"
            "  --help              this text\n";
@@ -100,6 +104,14 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             if (!value(o.adsProvider)) return std::nullopt;
             if (o.adsProvider != "none" && o.adsProvider != "demo") {
                 error = "--ads takes none or demo, not '" + engine::Log::excerpt(o.adsProvider) + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--house-ad-server") {
+            if (!value(o.houseAdServer)) return std::nullopt;
+            const std::string why =
+                engine::Http::addressRefusal(o.houseAdServer + game::AdsHandler::kQueryPath);
+            if (!why.empty()) {
+                error = "--house-ad-server: " + why;
                 return std::nullopt;
             }
         } else {

@@ -22,6 +22,7 @@ struct Options {
     std::string cameraName;  // draw through this camera object instead of the main camera
     std::string audioOutFile;
     std::string adsProvider;
+    std::string houseAdServer;  // base address of the house-ad server; empty: none asked
     bool touchControls = false;  // the on-screen controls instead of the keyboard
     bool markers = false;        // the marker view: components draw their editor markers
     bool help = false;

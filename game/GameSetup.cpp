@@ -1,5 +1,7 @@
 #include "game/GameSetup.h"
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
@@ -7,7 +9,11 @@
 #include "game/SafetyNet.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
+#include "game/ui/AdsHandler.h"
 #include "game/ui/GetInPrompt.h"
+#include "game/ui/HaveroGame.h"
+#include "game/ui/HouseAdPanel.h"
+#include "game/ui/HouseAdRecord.h"
 #include "game/ui/TouchPanel.h"
 #include "game/vehicles/BikeTemplates.h"
 #include "game/vehicles/CarTemplates.h"
@@ -16,7 +22,7 @@
 
 namespace game {
 
-std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, ControlMode controlMode) {
+std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, GameSettings settings) {
     OnFootSetup::install(world);
     CarTemplates::registerAll(world.templates());
     BikeTemplates::registerAll(world.templates());
@@ -32,14 +38,18 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Con
                 {"lowestBodyY", now.lowestY},
                 {"nonFiniteBodies", now.nonFinite}};
     });
-    return [controlMode](engine::Scene& scene) {
+    auto houseAd = std::make_shared<HouseAdRecord>();
+    world.addReportField("houseAd", [houseAd] { return houseAd->toJson(); });
+    return [settings = std::move(settings), houseAd](engine::Scene& scene) {
         SafetyNet::addTo(scene);
         Skidmarks::addTo(scene);
         if (OnFootSetup::addTo(scene) == nullptr) return;
-        if (controlMode == ControlMode::touch)
+        if (settings.controlMode == ControlMode::touch)
             TouchPanel::build(scene);
         else
             GetInPrompt::build(scene);
+        scene.createObject("RewardedAds").addComponent<HaveroGame>();
+        HouseAdPanel::build(scene, settings.houseAdServer).record = houseAd;
     };
 }
 

@@ -16,8 +16,9 @@ void ScriptedAdProvider::prepareRewarded(const std::string& placementId) {
         return;
     }
     auto it = ads_.find(placementId);
-    // An ad on screen stays there; preparing again loads the next one behind it.
-    if (it != ads_.end() && it->second.stage == Stage::Showing) return;
+    // An ad on screen stays there, and a loaded one stays ready: preparing again does not
+    // throw away an ad that can be shown.
+    if (it != ads_.end() && it->second.stage != Stage::Loading) return;
     ads_[placementId] = Ad{Stage::Loading, settings_.loadSeconds};
 }
 

@@ -16,7 +16,8 @@ struct ScriptedAdSettings {
 
 // A network that behaves as its settings say, for tests of the game's ad flow. It
 // counts the calls it gets. Showing an ad that is not loaded reports an error; so does
-// preparing before configure.
+// preparing before configure. Preparing a placement whose ad is loaded or on screen keeps
+// that ad; preparing one still loading starts its loading again.
 class ScriptedAdProvider : public AdProvider {
 public:
     explicit ScriptedAdProvider(ScriptedAdSettings settings = {}) : settings_(std::move(settings)) {}

@@ -54,9 +54,10 @@ std::string Log::excerpt(std::string_view text, size_t maxBytes) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         const utf8::Sequence seq = utf8::sequenceAt(text, i);
-        // C0 and C1 controls and DEL steer terminals; broken bytes may be anything.
-        const bool control = seq.length == 0 || seq.codepoint < 0x20 || seq.codepoint == 0x7f ||
-                             (seq.codepoint >= 0x80 && seq.codepoint < 0xa0);
+        // C0 and C1 controls and DEL steer terminals, bidi controls reorder what a viewer
+        // shows; broken bytes may be anything.
+        const bool control = seq.length == 0 || utf8::isControl(seq.codepoint) ||
+                             utf8::isBidiControl(seq.codepoint);
         std::string piece;
         if (control) {
             const size_t n = seq.length == 0 ? 1 : seq.length;

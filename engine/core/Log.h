@@ -24,8 +24,9 @@ public:
     static void once(std::string_view key, std::string_view message, Level level = Level::Warning);
     static void resetOnce();
     // `text` fit to be quoted in a message: at most about `maxBytes` bytes of it (cut at a
-    // character boundary, "..." marking the cut), each control byte and each byte that is
-    // not well-formed UTF-8 written as \xNN, so no input reaches a terminal raw.
+    // character boundary, "..." marking the cut), each control character, each bidi
+    // control and each byte that is not well-formed UTF-8 written as \xNN bytes, so no
+    // input reaches a terminal raw.
     static std::string excerpt(std::string_view text, size_t maxBytes = 80);
 
     // A sink sees every message; returns an id for removeSink().

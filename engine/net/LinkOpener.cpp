@@ -23,14 +23,6 @@ LinkOpener::Launcher& launcher() {
     return l;
 }
 
-// The log line shows a refused address only as far as it is printable and short.
-std::string printable(std::string_view url) {
-    std::string out;
-    for (unsigned char c : url.substr(0, 80)) out += (c < 0x20 || c == 0x7f) ? '?' : char(c);
-    if (url.size() > 80) out += "...";
-    return out;
-}
-
 }  // namespace
 
 std::string LinkOpener::refusal(std::string_view url) {
@@ -66,7 +58,7 @@ std::string LinkOpener::refusal(std::string_view url) {
 bool LinkOpener::open(std::string_view url) {
     const std::string why = refusal(url);
     if (!why.empty()) {
-        Log::warning("link not opened (" + why + "): " + printable(url));
+        Log::warning("link not opened (" + why + "): " + Log::excerpt(url, 80));
         return false;
     }
     return launcher()(std::string(url));

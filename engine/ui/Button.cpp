@@ -29,10 +29,11 @@ void Button::press(int pointerId) {
     run(onPress_);
 }
 
-void Button::release(int pointerId) {
+void Button::release(int pointerId, bool inside) {
     if (holders_.erase(pointerId) == 0 || !holders_.empty()) return;
     if (!virtualButton.empty()) input().setVirtualButton(virtualButton, false);
     run(onRelease_);
+    if (inside) run(onClick_);
 }
 
 void Button::becameHidden() {

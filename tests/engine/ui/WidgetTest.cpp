@@ -18,6 +18,7 @@ namespace {
 struct Counts {
     int pressed = 0;
     int released = 0;
+    int clicked = 0;
 };
 
 class WidgetTest : public ::testing::Test {
@@ -29,6 +30,7 @@ protected:
         b.place(Anchor::BottomLeft, pos, size);
         b.addPressHandler([&counts] { ++counts.pressed; });
         b.addReleaseHandler([&counts] { ++counts.released; });
+        b.addClickHandler([&counts] { ++counts.clicked; });
         return b;
     }
     void down(int id, Vec2 p) { tw_.input().postPointer(id, p, true); }
@@ -59,15 +61,17 @@ TEST_F(WidgetTest, AButtonIsHeldFromPressToReleaseWhereverThePointerGoes) {
     up(1, {400, 300});
     tw_.step();
     EXPECT_EQ(c.released, 1);
+    EXPECT_EQ(c.clicked, 0);  // lifted beside the button: no click
     EXPECT_FALSE(b.held());
     EXPECT_FALSE(tw_.input().getButton("Jump"));
-    // A tap within one frame still presses and releases; a press beside it does nothing.
+    // A tap within one frame still presses, releases and clicks; a press beside it does nothing.
     down(2, {60, 60});
     up(2, {60, 60});
     down(3, {300, 300});
     tw_.step();
     EXPECT_EQ(c.pressed, 2);
     EXPECT_EQ(c.released, 2);
+    EXPECT_EQ(c.clicked, 1);
 }
 
 TEST_F(WidgetTest, AButtonHiddenWhileHeldGetsItsReleaseOnce) {
@@ -93,6 +97,7 @@ TEST_F(WidgetTest, AButtonHiddenWhileHeldGetsItsReleaseOnce) {
         b.virtualButton = "Brake";
         b.addPressHandler([&c] { ++c.pressed; });
         b.addReleaseHandler([&c] { ++c.released; });
+        b.addClickHandler([&c] { ++c.clicked; });
         tw.step();
         tw.input().postPointer(1, {50, 50}, true);
         tw.step();
@@ -105,6 +110,7 @@ TEST_F(WidgetTest, AButtonHiddenWhileHeldGetsItsReleaseOnce) {
         tw.input().postPointer(1, {50, 50}, false);
         tw.step(2);
         EXPECT_EQ(c.released, 1);
+        EXPECT_EQ(c.clicked, 0);
     }
 }
 
