@@ -16,52 +16,57 @@ void ScriptedAdProvider::prepareRewarded(const std::string& placementId) {
         return;
     }
     auto it = ads_.find(placementId);
-    // An ad on screen stays there, and a loaded one stays ready: preparing again does not
-    // throw away an ad that can be shown.
-    if (it != ads_.end() && it->second.stage != Stage::Loading) return;
-    ads_[placementId] = Ad{Stage::Loading, settings_.loadSeconds};
+    if (it != ads_.end() && it->second.loaded) return;
+    ads_[placementId] = Ad{false, settings_.loadSeconds};
 }
 
 bool ScriptedAdProvider::isLoaded(const std::string& placementId) const {
     auto it = ads_.find(placementId);
-    return it != ads_.end() && it->second.stage == Stage::Loaded;
+    return it != ads_.end() && it->second.loaded;
 }
 
 bool ScriptedAdProvider::showing(const std::string& placementId) const {
-    auto it = ads_.find(placementId);
-    return it != ads_.end() && it->second.stage == Stage::Showing;
+    return onScreen_.count(placementId) > 0;
 }
 
 void ScriptedAdProvider::show(const std::string& placementId) {
     ++shows_;
-    auto it = ads_.find(placementId);
-    if (it == ads_.end() || it->second.stage != Stage::Loaded) {
+    if (!isLoaded(placementId)) {
         sink()->adFailed(placementId, "no ad is loaded");
         return;
     }
-    it->second = Ad{Stage::Showing, settings_.closeSeconds};
+    if (showing(placementId)) {
+        sink()->adFailed(placementId, "an ad is already on screen");
+        return;
+    }
+    ads_.erase(placementId);
+    onScreen_[placementId] = settings_.closeSeconds;
 }
 
 void ScriptedAdProvider::update(float dt) {
-    std::vector<std::string> done;
+    std::vector<std::string> failed;
     for (auto& [placement, ad] : ads_) {
-        if (ad.stage == Stage::Loaded) continue;
+        if (ad.loaded) continue;
         ad.timer -= dt;
         if (ad.timer > 0) continue;
-        if (ad.stage == Stage::Loading) {
-            if (settings_.failReason.empty()) {
-                ad.stage = Stage::Loaded;
-                sink()->adLoaded(placement);
-            } else {
-                done.push_back(placement);
-                sink()->adFailed(placement, settings_.failReason);
-            }
+        if (settings_.failReason.empty()) {
+            ad.loaded = true;
+            sink()->adLoaded(placement);
         } else {
-            done.push_back(placement);
-            sink()->adClosed(placement, settings_.rewarded);
+            failed.push_back(placement);
+            sink()->adFailed(placement, settings_.failReason);
         }
     }
-    for (const auto& p : done) ads_.erase(p);
+    for (const auto& p : failed) ads_.erase(p);
+    std::vector<std::string> closed;
+    for (auto& [placement, left] : onScreen_) {
+        left -= dt;
+        if (left <= 0) closed.push_back(placement);
+    }
+    for (const auto& p : closed) {
+        onScreen_.erase(p);
+        sink()->adClosed(p, settings_.rewarded);
+    }
 }
 
 }  // namespace engine

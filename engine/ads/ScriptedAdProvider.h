@@ -16,8 +16,9 @@ struct ScriptedAdSettings {
 
 // A network that behaves as its settings say, for tests of the game's ad flow. It
 // counts the calls it gets. Showing an ad that is not loaded reports an error; so does
-// preparing before configure. Preparing a placement whose ad is loaded or on screen keeps
-// that ad; preparing one still loading starts its loading again.
+// preparing before configure. Preparing a placement whose ad is loaded keeps that ad;
+// preparing one still loading starts its loading again; preparing while its ad is on
+// screen loads the next one behind it.
 class ScriptedAdProvider : public AdProvider {
 public:
     explicit ScriptedAdProvider(ScriptedAdSettings settings = {}) : settings_(std::move(settings)) {}
@@ -36,15 +37,15 @@ public:
     bool showing(const std::string& placementId) const;
 
 private:
-    enum class Stage { Loading, Loaded, Showing };
     struct Ad {
-        Stage stage = Stage::Loading;
-        float timer = 0;  // s left in Loading or Showing
+        bool loaded = false;
+        float timer = 0;  // s left loading
     };
     ScriptedAdSettings settings_;
     std::string appId_;
     bool configured_ = false;
-    std::map<std::string, Ad> ads_;
+    std::map<std::string, Ad> ads_;           // the next ad of each placement
+    std::map<std::string, float> onScreen_;   // placement -> s until the viewer closes it
     int prepares_ = 0;
     int shows_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "game/ui/AdsHandler.h"
 
-#include <chrono>
-
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "engine/core/World.h"
@@ -99,19 +97,13 @@ engine::Coroutine AdsHandler::FetchHouseAd() {
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += kQueryPath;
 
-    // The request's set-up: a form post of AD=AD, cancelled with this component.
-    std::shared_ptr<engine::HttpRequest> request = http->postForm(url, {{"AD", "AD"}}, this);
+    // A form post of AD=AD, with its own time and size caps, cancelled with this component.
+    engine::RequestLimits caps;
+    caps.timeoutSeconds = queryTimeoutSeconds;
+    caps.maxReplyBytes = kQueryMaxBytes;
+    std::shared_ptr<engine::HttpRequest> request = http->postForm(url, {{"AD", "AD"}}, this, {}, caps);
     out.requested = true;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(queryTimeoutSeconds));
-    co_await engine::waitUntil(
-        [&request, deadline] { return request->done() || std::chrono::steady_clock::now() >= deadline; });
-    if (!request->done()) {
-        request->cancel();
-        out.error = "no reply within the time allowed";
-        co_return;
-    }
+    co_await engine::waitFor(*request);
     out.status = request->status();
     // Only a 2xx reply is read: an error page is never taken for an advertisement.
     if (!request->succeeded()) {
@@ -119,10 +111,6 @@ engine::Coroutine AdsHandler::FetchHouseAd() {
         co_return;
     }
     const std::string& body = request->body();
-    if (body.size() > kQueryMaxBytes) {
-        out.error = "reply larger than " + std::to_string(kQueryMaxBytes) + " bytes";
-        co_return;
-    }
     if (body.find(":[{") == std::string::npos) {
         out.error = "the reply holds no advertisement";
         co_return;
@@ -171,7 +159,7 @@ engine::Coroutine AdsHandler::FetchHouseAd() {
 engine::Coroutine AdsHandler::DownloadAdImage(std::string url) {
     engine::Http* http = world().system<engine::Http>();
     if (http == nullptr) co_return;
-    // The request's set-up: a picture of at most kPictureMaxBytes and kPictureMaxSide square.
+    // A picture of at most kPictureMaxBytes and kPictureMaxSide square.
     const engine::ImageLimits limits{kPictureMaxBytes, kPictureMaxSide, kPictureMaxSide};
     std::shared_ptr<engine::HttpRequest> request = http->getImage(std::move(url), limits, this);
     co_await engine::waitFor(*request);

@@ -66,8 +66,8 @@ public:
     // The house-ad server's base address ("https://host[:port][/path]"; plain http only
     // to this machine). Empty: no request is made.
     std::string serverUrl;
-    // s of real time the query may take before it is given up.
-    double queryTimeoutSeconds = 10;
+    // s the query may take before it is given up.
+    float queryTimeoutSeconds = 10;
     // Where the outcome is written for the run report; may be unset.
     std::shared_ptr<HouseAdRecord> record;
 

@@ -45,7 +45,8 @@ void HaveroGame::LoadReward() {
 void HaveroGame::ShowReward() {
     engine::Ads* a = ads();
     if (a == nullptr) return;
-    if (a->isLoaded(rewardedPlacement)) {
+    if (!adOnScreen_ && a->isLoaded(rewardedPlacement)) {
+        adOnScreen_ = true;
         a->show(rewardedPlacement);
     } else {
         startCoroutine(ReloadAfterDelay());
@@ -55,6 +56,7 @@ void HaveroGame::ShowReward() {
 void HaveroGame::OnRewardedLoaded(engine::RewardedAdListener&, const std::string&) {}
 
 void HaveroGame::OnRewardedClosed(engine::RewardedAdListener&, const engine::AdClosedInfo&) {
+    adOnScreen_ = false;
     startCoroutine(ReloadAfterDelay());
 }
 

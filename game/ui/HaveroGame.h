@@ -16,7 +16,9 @@ namespace game {
 // prepared at the start and shown 10 s after each preparation; an attempt that finds no
 // ad ready, and every ad once closed, leads to a new preparation 120 s later. A second
 // chain starts with a preparation at 120 s. The game grants no reward: whether the
-// viewer earned it is never read.
+// viewer earned it is never read. While one of its ads is on screen no ad is ready to be
+// shown, so an attempt then schedules a reload instead of ending its chain on the
+// network's refusal.
 class HaveroGame : public engine::Component {
 public:
     static constexpr double kShowDelaySeconds = 10;     // s from a preparation to its showing attempt
@@ -43,6 +45,7 @@ private:
     engine::Coroutine ReloadAfterDelay();
     // The world's ads interface; nullptr (logged once) when the game has none.
     engine::Ads* ads() const;
+    bool adOnScreen_ = false;  // from a successful show until its closed event
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,6 +15,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "tests/engine/net/LoopbackServer.h"
+#include "tests/engine/net/NetTestSupport.h"
 #include "tests/fixtures/TestWorld.h"
 
 using testing_support::TempDir;
@@ -61,6 +64,8 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         {"--headless --scene nowhere", "no scene named 'nowhere'"},
         {"--headless --frames 1 --camera Nope", "has no camera object named 'Nope'"},
         {"--headless --city /", "cannot read the city file '/': it is a folder"},
+        {"--house-ad-server ftp://127.0.0.1", "--house-ad-server: address refused"},
+        {"--house-ad-server http://192.0.2.1", "plain http is allowed only to the loopback address"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -104,6 +109,40 @@ TEST(CommandLineTest, ScriptIsReadFromAPipe) {
                             (dir.path() / "out.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(dir.path() / "out.txt");
+}
+
+TEST(CommandLineTest, TheHouseAdServerIsAskedOnceAndTheReportTellsWhatCameOfIt) {
+    testing_support::LoopbackServer server;
+    std::atomic<int> queries{0};
+    server.server().Post("/Ads/AD_OTHER.php", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.body == "AD=AD") ++queries;
+        const nlohmann::json ad = {{"_AdPrefsKey", "launch"}, {"_AdOn", "1"}, {"_AdText", "تبلیغ"},
+                                   {"_AdImageUrl", server.url("/pic.png")}, {"_AdButtonText", "نصب"},
+                                   {"_AdLinkUrl", "https://example.org/"}};
+        res.set_content(nlohmann::json{{"ECHO", {ad}}}.dump(), "application/json");
+    });
+    server.server().Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(testing_support::encodePng(64, 32), "image/png");
+    });
+    server.start();
+    TempDir dir;
+    const auto report = dir.path() / "r.json";
+    const std::string args = "--headless --frames 120 --house-ad-server " + server.url("") + " --report '" +
+                             report.string() + "'";
+    ASSERT_EQ(runGame(args, dir), 0) << slurp(dir.path() / "out.txt");
+    EXPECT_EQ(nlohmann::json::parse(slurp(report))["houseAd"],
+              (nlohmann::json{{"requested", true}, {"status", 200}, {"shown", true},
+                              {"keyStored", "HouseAd.launch"}, {"pictureShown", true}, {"error", ""}}));
+    // The next run finds the advertisement stored as shown.
+    ASSERT_EQ(runGame(args, dir), 0);
+    const auto again = nlohmann::json::parse(slurp(report))["houseAd"];
+    EXPECT_EQ(again["status"], 200);
+    EXPECT_FALSE(again["shown"].get<bool>());
+    EXPECT_EQ(queries.load(), 2);
+    // Without the option no request is made.
+    ASSERT_EQ(runGame("--headless --frames 30 --report '" + report.string() + "'", dir), 0);
+    EXPECT_FALSE(nlohmann::json::parse(slurp(report))["houseAd"]["requested"].get<bool>());
+    EXPECT_EQ(queries.load(), 2);
 }
 
 TEST(CommandLineTest, ScriptQuitEndsTheRun) {

@@ -65,6 +65,8 @@ TEST(AdsTest, ScriptedAdsLoadShowAndCloseOnTheMainThreadInTheFrame) {
     tw.run(0.6);
     EXPECT_TRUE(ads.isLoaded("p"));
     EXPECT_EQ(heard.back(), "loaded:p");
+    ads.prepareRewarded("p", l);  // a loaded ad stays ready
+    EXPECT_TRUE(ads.isLoaded("p"));
     ads.show("p");
     EXPECT_FALSE(ads.isLoaded("p"));
     tw.run(1.9);
@@ -76,7 +78,7 @@ TEST(AdsTest, ScriptedAdsLoadShowAndCloseOnTheMainThreadInTheFrame) {
     ads.prepareRewarded("p", l);
     tw.run(0.6);
     EXPECT_EQ(heard.back(), "error:no fill");
-    EXPECT_EQ(provider.prepareCount(), 3);
+    EXPECT_EQ(provider.prepareCount(), 4);
     EXPECT_EQ(provider.showCount(), 2);
 }
 

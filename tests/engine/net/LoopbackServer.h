@@ -39,6 +39,8 @@ public:
         }
     }
     bool stopping() const { return stopping_; }
+    // For handlers that outlive a reference to the server object.
+    const std::atomic<bool>& stoppingFlag() const { return stopping_; }
     int port() const { return port_; }
     std::string url(const std::string& path, const std::string& scheme = "http") const {
         return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
