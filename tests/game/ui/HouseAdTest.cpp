@@ -63,6 +63,21 @@ Handler json(int status, std::string body) {
     };
 }
 
+// A type the test server sends as it is: compressing megabytes on the fly could take it
+// longer than the client's timeout on a busy machine.
+constexpr const char* kUncompressed = "application/octet-stream";
+
+// Bytes that no compression shrinks, so the reply's size on the wire is its size.
+std::string noise(size_t n) {
+    std::string out(n, ' ');
+    uint32_t x = 12345;
+    for (char& c : out) {
+        x = x * 1103515245u + 12345u;
+        c = char(33 + (x >> 16) % 90);
+    }
+    return out;
+}
+
 std::string onWithKey(const std::string& keyJson) {
     return R"({"ECHO":[{"_AdOn":"1","_AdText":"x","_AdPrefsKey":)" + keyJson + "}]}";
 }
@@ -84,16 +99,15 @@ const std::vector<HostileReply>& hostileReplies() {
         {"key-not-utf8", json(200, onWithKey("\"ad\xff\xfe\"")), "parse error"},
         {"deep-nesting", json(200, R"({"ECHO":[{"a":)" + std::string(60000, '[')), "parse error"},
         {"50-mb", [](const httplib::Request&, httplib::Response& res) {
-             res.set_content_provider(size_t(50) << 20, "application/json",
-                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          const std::string block(std::min<size_t>(length, 65536), ':');
-                                          (void)offset;
-                                          return sink.write(block.data(), block.size());
+             res.set_content_provider(size_t(50) << 20, kUncompressed,
+                                      [](size_t, size_t length, httplib::DataSink& sink) {
+                                          static const std::string block = noise(65536);
+                                          return sink.write(block.data(), std::min(length, block.size()));
                                       });
          }, "larger than 65536"},
         {"endless-chunks", [](const httplib::Request&, httplib::Response& res) {
-             res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
-                 const std::string block(16384, '[');
+             res.set_chunked_content_provider(kUncompressed, [](size_t, httplib::DataSink& sink) {
+                 static const std::string block = noise(16384);
                  return !gStopping->load() && sink.write(block.data(), block.size());
              });
          }, "larger than 65536"},
@@ -443,7 +457,7 @@ TEST_F(HouseAdTest, NoServerReplyShowsOrStoresAnythingOrHangs) {
         EXPECT_TRUE(record->requested);
         EXPECT_FALSE(record->shown);
         EXPECT_FALSE(panelShown());
-        EXPECT_NE(record->error.find(error), std::string::npos) << record->error;
+        EXPECT_NE(record->error.find(error), std::string::npos) << "error: " << record->error << " status " << record->status;
         EXPECT_EQ(storedPrefs(), nlohmann::json::object());
     };
     for (const HostileReply& r : hostileReplies()) {
