@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,60 +11,59 @@ using namespace engine;
 
 namespace {
 
-TEST(Utf8Test, ReadsCharactersAndReplacesEveryBadSequenceByteByByte) {
+TEST(Utf8Test, ReadsWellFormedSequencesAndRefusesEveryBadOne) {
     struct Case {
         std::string in;
-        std::vector<uint32_t> codepoints;
-        int bad;
+        std::vector<uint32_t> codepoints;  // 0xfffd for each byte that starts no sequence
     };
     const Case cases[] = {
-        {"aé€😀", {'a', 0xe9, 0x20ac, 0x1f600}, 0},
-        {"\xff", {0xfffd}, 1},
-        {"\xc3", {0xfffd}, 1},                       // cut at the end
-        {"\xc0\xaf", {0xfffd, 0xfffd}, 2},           // overlong slash
-        {"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}, 3},  // a surrogate
-        {"\xf4\x90\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}, 4},  // past U+10FFFF
-        {"a\x80" "b", {'a', 0xfffd, 'b'}, 1},        // a stray continuation byte
+        {"aé€😀", {'a', 0xe9, 0x20ac, 0x1f600}},
+        {"\xff", {0xfffd}},
+        {"\xc3", {0xfffd}},                                      // cut at the end
+        {"\xc0\xaf", {0xfffd, 0xfffd}},                          // overlong slash
+        {"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}},              // a surrogate
+        {"\xf4\x90\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}},  // past U+10FFFF
+        {"a\x80" "b", {'a', 0xfffd, 'b'}},                       // a stray continuation byte
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Log::printable(c.in));
+        SCOPED_TRACE(Log::excerpt(c.in));
         std::vector<uint32_t> got;
-        int bad = 0;
-        size_t i = 0;
-        while (i < c.in.size()) {
-            uint32_t cp = 0;
-            if (!Utf8::next(c.in, i, cp)) ++bad;
-            got.push_back(cp);
+        std::string back;
+        for (size_t i = 0; i < c.in.size();) {
+            const utf8::Sequence seq = utf8::sequenceAt(c.in, i);
+            got.push_back(seq.length == 0 ? 0xfffd : seq.codepoint);
+            utf8::append(back, got.back());
+            i += seq.length == 0 ? 1 : seq.length;
         }
         EXPECT_EQ(got, c.codepoints);
-        EXPECT_EQ(bad, c.bad);
-        if (c.bad == 0) {
-            std::string back;
-            for (uint32_t cp : got) Utf8::append(back, cp);
+        const bool valid = std::find(got.begin(), got.end(), 0xfffdu) == got.end();
+        EXPECT_EQ(utf8::valid(c.in), valid);
+        if (valid) {
             EXPECT_EQ(back, c.in);
         }
     }
 }
 
-TEST(LogTest, PrintableTextHasNoControlsNoBidiControlsAndAnEnd) {
+TEST(LogTest, AnExcerptHasNoRawControlsNoBidiControlsAndAMarkedEnd) {
     struct Case {
         std::string in;
         size_t max;
         std::string out;
     };
     const Case cases[] = {
-        {"plain text", 200, "plain text"},
-        {"خطای شبکه", 200, "خطای شبکه"},
-        {"line\nbreak\r\x1b[2J\x7f", 200, "line?break??[2J?"},
-        {"c1 \xc2\x9b" "31m", 200, "c1 ?31m"},             // U+009B, a terminal's one-byte escape
-        {"\xe2\x80\xae" "txet", 200, "?txet"},             // right-to-left override
-        {"bad \xff", 200, "bad ?"},
+        {"plain text", 80, "plain text"},
+        {"خطای شبکه", 80, "خطای شبکه"},
+        {"a\nb\x1b[2J\x7f", 80, "a\\x0ab\\x1b[2J\\x7f"},
+        {"c1 \xc2\x9b" "31m", 80, "c1 \\xc2\\x9b31m"},         // U+009B, a terminal's one-byte escape
+        {"\xe2\x80\xae" "txet", 80, "\\xe2\\x80\\xaetxet"},    // right-to-left override
+        {"x\xe2\x81\xa7y", 80, "x\\xe2\\x81\\xa7y"},           // first-strong isolate
+        {"bad \xff", 80, "bad \\xff"},
         {"abcdef", 4, "abcd..."},
-        {"ééé", 5, "éé..."},                              // never cut inside a character
+        {"ééé", 5, "éé..."},                                   // never cut inside a character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
-        EXPECT_EQ(Log::printable(c.in, c.max), c.out);
+        EXPECT_EQ(Log::excerpt(c.in, c.max), c.out);
     }
 }
 

@@ -411,7 +411,7 @@ TEST_F(HouseAdTest, TheButtonOpensOnlyACheckedWebLink) {
         "",
     };
     for (const std::string& link : cases) {
-        SCOPED_TRACE(Log::printable(link, 60));
+        SCOPED_TRACE(Log::excerpt(link, 60));
         prefs().deleteAll();
         reply(200, adJson("k1", "", link));
         AdsHandler& h = startScene();
@@ -504,7 +504,7 @@ TEST(HouseAdTextTest, ServerTextIsCappedAndShowsControlsInsteadOfObeyingThem) {
          [] { std::string s; for (int i = 0; i < 1000; ++i) s += "ب"; return s; }()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Log::printable(c.in, 60));
+        SCOPED_TRACE(Log::excerpt(c.in, 60));
         EXPECT_EQ(AdsHandler::displayText(c.in), c.out);
     }
 }
@@ -528,7 +528,7 @@ TEST(HouseAdKeyTest, OnlyShortPlainKeysAreStoredAndUnderTheirOwnPrefix) {
         {"کلید", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Log::printable(c.key, 60));
+        SCOPED_TRACE(Log::excerpt(c.key, 60));
         EXPECT_EQ(AdsHandler::prefsKeyFor(c.key), c.stored);
     }
 }
