@@ -9,6 +9,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/city/CityMapPicture.h"
 #include "content/city/CityParser.h"
 #include "content/city/DefaultCity.h"
 #include "content/city/TrafficGraph.h"
@@ -64,6 +65,17 @@ void BM_CityLayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CityLayout)->Unit(benchmark::kMillisecond);
+
+// The map plane's picture of the demo city, drawn from its layout (budget: 100 ms).
+void BM_CityMapPicture(benchmark::State& state) {
+    const auto layout = demoLayout();
+    for (auto _ : state) {
+        engine::Image picture = CityMapPicture::draw(*layout);
+        benchmark::DoNotOptimize(picture.rgba.data());
+    }
+    state.counters["pixels"] = double(CityMapPicture::kPixels) * CityMapPicture::kPixels;
+}
+BENCHMARK(BM_CityMapPicture)->Unit(benchmark::kMillisecond);
 
 // The whole city scene: merged meshes, mesh colliders, navigation sources, lamp posts, the
 // parked vehicles and the people, in a world with physics. Reports the memory the loaded

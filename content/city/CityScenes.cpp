@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/city/CityBuilder.h"
+#include "content/city/CityHud.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityParser.h"
 #include "content/city/DefaultCity.h"
@@ -35,9 +36,12 @@ bool registerScenes(engine::World& world, const CityScenesOptions& options, std:
         }
     auto shared = std::make_shared<const CityLayout>(std::move(*layout));
     const auto after = options.afterBuild;
+    CityHud::registerTemplates(world.templates());
     world.registerScene(kCitySceneName, [shared, after](engine::Scene& scene) {
         CityBuilder::build(scene, shared);
         if (after) after(scene);
+        // The HUD reads the player's cameras and controls that the game has just added.
+        if (scene.find(ModelTemplates::kPlayer) != nullptr) CityHud::build(scene, *shared);
     });
     world.registerScene(kTrackSceneName, [after](engine::Scene& scene) {
         TrackBuilder::build(scene);

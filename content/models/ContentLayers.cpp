@@ -11,10 +11,13 @@ void ContentLayers::define() {
     engine::Layers::define(kHuman, "Human");
     engine::Layers::define(kRagdoll, "Ragdoll");
     engine::Layers::define(kProps, "Props");
+    engine::Layers::define(kMap, "Map");
 }
 
 uint32_t ContentLayers::groundMask() {
     return (1u << kGround) | (1u << kBuildings) | (1u << kProps) | (1u << kWater);
 }
+
+uint32_t ContentLayers::gameplayCameraMask() { return engine::Layers::kAll & ~(1u << kMap); }
 
 }  // namespace content

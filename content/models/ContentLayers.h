@@ -14,6 +14,7 @@ struct ContentLayers {
     static constexpr int kHuman = 11;     // "Human": the player, companion and pedestrians
     static constexpr int kRagdoll = 12;   // "Ragdoll": limb bodies of the figures
     static constexpr int kProps = 13;     // "Props": lamp posts, trees, ramps
+    static constexpr int kMap = 14;       // "Map": the map plane and the player's marker, seen by the map cameras only
     static constexpr int kWater = 4;      // "Water"
     static constexpr int kTrigger = 2;    // "Ignore Raycast": entry and boarding triggers
 
@@ -21,6 +22,8 @@ struct ContentLayers {
     static void define();
     // Everything a vehicle's wheels and a walker's feet stand on.
     static uint32_t groundMask();
+    // Every layer but "Map": what the gameplay cameras draw.
+    static uint32_t gameplayCameraMask();
 };
 
 }  // namespace content

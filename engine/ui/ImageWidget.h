@@ -6,7 +6,9 @@
 namespace engine {
 
 // A panel or picture: fills its rectangle with `color`, or shows its sprite tinted by
-// `color`. Panels are image widgets without a sprite.
+// `color`. Panels are image widgets without a sprite. An image of a camera's render
+// texture shows that camera's view live, and presses on it reach the objects the camera
+// shows there (see UiSystem).
 class ImageWidget : public Widget {
 public:
     // Keeps the sprite's proportions inside the rectangle, centred.
@@ -16,11 +18,10 @@ public:
     void setSprite(Sprite sprite) { sprite_ = std::move(sprite); }
     void clearSprite() { sprite_ = Sprite{}; }
 
-    void draw(UiDrawContext& context) override;
-
-protected:
-    // The rectangle the picture fills.
+    // The screen rectangle the picture fills (px, origin bottom-left).
     Vec4 pictureRect() const;
+
+    void draw(UiDrawContext& context) override;
 
 private:
     Sprite sprite_;

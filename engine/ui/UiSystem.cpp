@@ -14,6 +14,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/GuiLayer.h"
+#include "engine/ui/ImageWidget.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -175,10 +176,46 @@ void UiSystem::beginFrame(float) {
     routePointers();
 }
 
+std::optional<std::pair<Camera*, Ray>> UiSystem::rayThroughImage(const Widget& widget, Vec2 pixel) const {
+    const auto* image = dynamic_cast<const ImageWidget*>(&widget);
+    if (image == nullptr || !image->sprite().valid() || !image->sprite().texture->isRenderTarget()) return std::nullopt;
+    const Vec4 picture = image->pictureRect();
+    if (picture.z <= 0 || picture.w <= 0) return std::nullopt;
+    const Vec2 local = (pixel - Vec2(picture.x, picture.y)) / Vec2(picture.z, picture.w);
+    if (local.x < 0 || local.y < 0 || local.x >= 1 || local.y >= 1) return std::nullopt;
+    const Vec4 uv = image->sprite().uv();
+    const Vec2 onTexture = Vec2(uv.x, uv.y) + local * Vec2(uv.z - uv.x, uv.w - uv.y);
+    const RenderRegistry* reg = RenderRegistry::find(world_.scene());
+    if (reg == nullptr) return std::nullopt;
+    Camera* best = nullptr;
+    Vec2 viewport(0);
+    for (Camera* c : reg->cameras()) {
+        if (!c->isActiveAndEnabled() || c->targetTexture().get() != image->sprite().texture.get() || !c->canProject())
+            continue;
+        const Vec4 r = c->rect();
+        const Vec2 v = (onTexture - Vec2(r.x, r.y)) / Vec2(r.z, r.w);
+        if (v.x < 0 || v.y < 0 || v.x >= 1 || v.y >= 1) continue;
+        if (best == nullptr || c->depth() >= best->depth()) {
+            best = c;
+            viewport = v;
+        }
+    }
+    if (best == nullptr) return std::nullopt;
+    return std::make_pair(best, best->viewportPointToRay(viewport));
+}
+
+std::optional<std::pair<Camera*, Ray>> UiSystem::pointerRay(Vec2 pixel) const {
+    if (const Widget* w = widgetAt(pixel)) return rayThroughImage(*w, pixel);
+    Camera* cam = cameraAt(world_.scene(), pixel);
+    if (cam == nullptr) return std::nullopt;
+    return std::make_pair(cam, cam->screenPointToRay(pixel));
+}
+
 void UiSystem::press(const Pointer& p) {
     Input& input = world_.input();
     Route route;
-    if (Widget* w = widgetAt(p.position)) {
+    Widget* w = widgetAt(p.position);
+    if (w != nullptr) {
         if (w->interactive()) {
             route.kind = Route::Kind::Widget;
             route.widget = w;
@@ -191,16 +228,15 @@ void UiSystem::press(const Pointer& p) {
             route.kind = Route::Kind::Element;
             route.object = Ref<GameObject>(w->gameObject());
             input.capturePointer(p.id, true);
-        } else {
-            route.kind = Route::Kind::Blocked;
+            routes_[p.id] = route;
+            return;
         }
-        routes_[p.id] = route;
-        return;
     }
     Scene& scene = world_.scene();
     if (picker_) {
-        if (Camera* cam = cameraAt(scene, p.position)) {
-            if (auto hit = picker_(cam->screenPointToRay(p.position), cam->cullingMask()); hit && hit->object != nullptr) {
+        if (auto through = pointerRay(p.position)) {
+            const auto& [cam, ray] = *through;
+            if (auto hit = picker_(ray, cam->cullingMask()); hit && hit->object != nullptr) {
                 route.kind = Route::Kind::Object;
                 route.object = Ref<GameObject>(hit->object);
                 route.worldPoint = hit->point;
@@ -211,7 +247,8 @@ void UiSystem::press(const Pointer& p) {
             }
         }
     }
-    route.kind = Route::Kind::Screen;
+    // A widget takes what it does not pass on.
+    route.kind = w != nullptr ? Route::Kind::Blocked : Route::Kind::Screen;
     routes_[p.id] = route;
 }
 
@@ -228,8 +265,8 @@ void UiSystem::routePointers() {
         const bool moved = p.delta != Vec2(0) && !p.pressed;
         const DragEventData drag{p.id, p.position, p.delta};
         if (r->kind == Route::Kind::Object && moved && picker_) {
-            if (Camera* cam = cameraAt(scene, p.position))
-                if (auto hit = picker_(cam->screenPointToRay(p.position), cam->cullingMask()); hit && hit->object == r->object.get())
+            if (auto through = pointerRay(p.position))
+                if (auto hit = picker_(through->second, through->first->cullingMask()); hit && hit->object == r->object.get())
                     r->worldPoint = hit->point;
         }
         // A copy: handlers may hide widgets, which changes the routes.

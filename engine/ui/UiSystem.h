@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Image.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -19,14 +21,12 @@ namespace engine {
 class World;
 class Widget;
 class Button;
-class Camera;
 class Font;
 class GameObject;
 class GlyphAtlas;
 class GuiLayer;
 class OverlayCanvas;
 class Texture;
-struct Ray;
 
 struct UiSettings {
     Vec2 referenceSize{1280, 720};  // px: the size the layout is designed for
@@ -50,10 +50,13 @@ struct PointerHit {
 //    its release);
 //  - a press on another widget whose object has components for screen drags starts a
 //    drag of that element: its moves and end go to that object only;
+//  - a press on an image widget that shows a camera's render texture goes on through
+//    the picture: the ray is that camera's, through the same point of its view;
 //  - a press on any other widget with raycastTarget set goes nowhere;
 //  - otherwise a press over a 3D object (a ray from the topmost camera whose viewport
-//    holds the pixel, onto a collider, through the object picker) sends PointerDown to
-//    that object and each move PointerDrag;
+//    holds the pixel, or through the image as above, onto a collider, through the object
+//    picker) sends PointerDown to that object and each move PointerDrag; a press on such
+//    an image that meets no object goes nowhere;
 //  - otherwise it is a screen drag: each move is broadcast as ScreenDrag and the release
 //    as ScreenDragEnd to the components that are not on widgets.
 // Drawing: as an overlay of the render system when the world has one (added before
@@ -91,6 +94,13 @@ public:
     // The camera that draws pixel `pixel` on the screen: the enabled one with the highest
     // depth, drawing to the screen, whose viewport holds it.
     static Camera* cameraAt(const Scene& scene, Vec2 pixel);
+    // The camera whose render texture `widget` shows at `pixel` (the enabled one with the
+    // highest depth drawing into it, whose viewport holds that point of the picture), and
+    // the ray through that point of its view; nothing for a widget that shows no camera.
+    std::optional<std::pair<Camera*, Ray>> rayThroughImage(const Widget& widget, Vec2 pixel) const;
+    // What a press at `pixel` would look through: the camera image under it (a shown
+    // widget) or the camera drawing to the screen there (no widget), and its ray.
+    std::optional<std::pair<Camera*, Ray>> pointerRay(Vec2 pixel) const;
 
     // The widgets (laid out now) and then the last GUI pass's labels.
     void buildDrawList(UiDrawList& out);

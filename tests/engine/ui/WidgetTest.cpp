@@ -273,6 +273,75 @@ TEST_F(WidgetTest, PressAndDragOnAnObjectGoToTheObjectTheTopmostCameraSees) {
     EXPECT_EQ(otherLog.downs, 1);
 }
 
+// A map shown through a render texture inside a panel: the press goes on through the
+// picture to the camera that drew it, through the same point of its view.
+TEST_F(WidgetTest, PressesOnACameraImageGoThroughItToTheObjectsThatCameraShows) {
+    auto& map = tw_.create("mapPlane");
+    auto& mapLog = map.addComponent<PointerLog>();
+    auto& sceneDrags = tw_.create("orbit").addComponent<DragLog>();
+    auto texture = RenderTexture::create(200, 100, "map");
+    auto& mapCam = tw_.create("bigMap").addComponent<Camera>();
+    mapCam.setOrthographic(true);
+    mapCam.setOrthographicSize(10);  // 20 m high, 40 m wide
+    mapCam.setTargetTexture(texture);
+    mapCam.transform().setPositionAndRotation(Vec3(0, 100, 0), math::euler(90, 0, 0));
+    auto& panel = tw_.create("panel").addComponent<ImageWidget>();
+    panel.place(Anchor::BottomLeft, {100, 100}, {400, 200});
+    auto& picture = tw_.create("picture", &panel.transform()).addComponent<ImageWidget>();
+    picture.stretch();
+    picture.setSprite(Sprite::create(texture));
+    auto& plain = tw_.create("plain").addComponent<ImageWidget>();
+    plain.place(Anchor::BottomLeft, {700, 100}, {200, 200});
+    std::vector<Ray> rays;
+    ui_.setObjectPicker([&](const Ray& ray, uint32_t) -> std::optional<PointerHit> {
+        rays.push_back(ray);
+        return PointerHit{&map, Vec3(ray.origin.x, 0, ray.origin.z)};
+    });
+    tw_.step();
+    struct Case {
+        Vec2 pixel;
+        Vec3 ground;  // where the camera's ray meets the ground
+    };
+    const Case cases[] = {{{300, 200}, {0, 0, 0}}, {{400, 200}, {10, 0, 0}}, {{100, 100}, {-20, 0, -10}},
+                          {{200, 250}, {-10, 0, 5}}};
+    int presses = 0;
+    for (const Case& c : cases) {
+        down(1, c.pixel);
+        tw_.step();
+        ++presses;
+        ASSERT_EQ(mapLog.downs, presses);
+        EXPECT_NEAR(rays.back().origin.x, c.ground.x, 1e-3) << c.pixel.x;
+        EXPECT_NEAR(rays.back().origin.z, c.ground.z, 1e-3) << c.pixel.y;
+        EXPECT_NEAR(rays.back().direction.y, -1, 1e-5);
+        up(1, c.pixel);
+        tw_.step();
+    }
+    // Drags follow through the picture too, and the pointer is not captured.
+    down(1, {300, 200});
+    tw_.step();
+    move(1, {340, 200});
+    tw_.step();
+    ASSERT_EQ(mapLog.drags.size(), 1u);
+    EXPECT_NEAR(mapLog.drags[0].worldPoint.x, 4, 1e-3);
+    EXPECT_FALSE(tw_.input().pointer(1)->captured);
+    up(1, {340, 200});
+    tw_.step();
+    // A camera that cannot project, and an image of no camera, take the press themselves.
+    mapCam.setOrthographicSize(0);
+    const size_t raysBefore = rays.size();
+    for (Vec2 p : {Vec2(300, 200), Vec2(800, 200)}) {
+        down(2, p);
+        tw_.step();
+        move(2, p + Vec2(30, 0));
+        tw_.step();
+        up(2, p + Vec2(30, 0));
+        tw_.step();
+    }
+    EXPECT_EQ(mapLog.downs, presses + 1);
+    EXPECT_EQ(rays.size(), raysBefore);
+    EXPECT_TRUE(sceneDrags.moves.empty());
+}
+
 TEST_F(WidgetTest, LayoutFollowsAnchorsAndScalesWithTheWindow) {
     auto& panel = tw_.create("panel").addComponent<ImageWidget>();
     panel.place(Anchor::TopRight, {-10, -10}, {400, 200});
