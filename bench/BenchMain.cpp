@@ -181,10 +181,10 @@ int main(int argc, char** argv) {
     std::set<std::string> paired;
     for (const bench::Comparison* c : completePairs(reporter.times)) paired.insert({c->measured, c->reference});
     if (!paired.empty()) {
-        std::string spec;
-        for (const std::string& name : paired) spec += (spec.empty() ? "" : "|") + escapeRegex(name);
-        spec = "^(" + spec + ")(/|$)";
-        for (int r = 1; r < rounds; ++r) benchmark::RunSpecifiedBenchmarks(&reporter, spec);
+        std::string pairFilter;
+        for (const std::string& name : paired) pairFilter += (pairFilter.empty() ? "" : "|") + escapeRegex(name);
+        pairFilter = "^(" + pairFilter + ")(/|$)";
+        for (int r = 1; r < rounds; ++r) benchmark::RunSpecifiedBenchmarks(&reporter, pairFilter);
     }
     reporter.finish();
     benchmark::Shutdown();
