@@ -1,10 +1,10 @@
 #include "game/player/BikeComponents.h"
 
 #include "content/models/ContentLayers.h"
-#include "content/sounds/GameSounds.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "game/player/EntryRecordFit.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/player/CarComponents.h"
 
@@ -30,11 +30,7 @@ BikeComponents& BikeComponents::fit(engine::GameObject& bike) {
     record.leftHand = root.find("Body/Handlebar/LeftHand");
     record.rightFoot = root.find("Body/RightFoot");
     record.leftFoot = root.find("Body/LeftFoot");
-    if (engine::Transform* drivers = root.find("Drivers"))
-        for (engine::Transform* d : drivers->children()) record.DriversArray.emplace_back(&d->gameObject());
-    if (engine::Transform* views = root.find("CameraViews"))
-        for (engine::Transform* v : views->children()) record.cameraViewSetting.cameraViews.emplace_back(v);
-    record.deathSoundClips = {content::GameSounds::get().cry};
+    fitSharedEntryParts(root, record);
     return record;
 }
 

@@ -1,11 +1,11 @@
 #include "game/player/CarComponents.h"
 
-#include "content/sounds/GameSounds.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "game/player/EntryRecordFit.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 
@@ -47,11 +47,7 @@ CarComponents& CarComponents::fit(engine::GameObject& car) {
     record.handleTrigger = root.find("HandleTrigger");
     record.door = root.find("DoorLeft");
     record.sitPoint = root.find("SitPoint");
-    if (engine::Transform* drivers = root.find("Drivers"))
-        for (engine::Transform* d : drivers->children()) record.DriversArray.emplace_back(&d->gameObject());
-    if (engine::Transform* views = root.find("CameraViews"))
-        for (engine::Transform* v : views->children()) record.cameraViewSetting.cameraViews.emplace_back(v);
-    record.deathSoundClips = {content::GameSounds::get().cry};
+    fitSharedEntryParts(root, record);
     return record;
 }
 
