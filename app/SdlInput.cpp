@@ -39,7 +39,7 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::updateCapture() {
-    const bool wanted = mouseLook_ && focused_;
+    const bool wanted = mouseLook_ && focused_ && input_.mouseLook();
     if (wanted == captured_) return;
     // Relative mode hides the pointer and reports motion past the window's edges.
     SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);

@@ -211,10 +211,12 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
         button(bigPanel, "CloseMap", "CLOSE", Anchor::TopRight, Vec2(-16, -8), Vec2(150, 48), [gameUI] {
             if (gameUI) gameUI->ShowBigMap(false);
         });
-        button(bigPanel, "ZoomIn", "+", Anchor::Right, Vec2(-32, 60), Vec2(90, 90), [gameUI] {
+        // Inside the picture's right edge: the picture keeps its 16:9 shape, so on a 16:9 or
+        // narrower screen its edge lies about 70 px in from the screen's.
+        button(bigPanel, "ZoomIn", "+", Anchor::Right, Vec2(-100, 60), Vec2(90, 90), [gameUI] {
             if (gameUI) gameUI->MapSize(kZoomStep);
         });
-        button(bigPanel, "ZoomOut", "\u2212", Anchor::Right, Vec2(-32, -60), Vec2(90, 90), [gameUI] {
+        button(bigPanel, "ZoomOut", "\u2212", Anchor::Right, Vec2(-100, -60), Vec2(90, 90), [gameUI] {
             if (gameUI) gameUI->MapSize(-kZoomStep);
         });
         bigPanel.setActive(false);
@@ -234,9 +236,9 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
                    });
         } else {
             GameObject& foot = hintPanel(hud, "PlayerControl",
-                                         "W A S D run   Shift walk   C crouch   Space jump   F get in");
+                                         "W A S D run   Shift walk   C crouch   Space jump   F get in   M map");
             GameObject& drive = hintPanel(hud, "VehicleControl",
-                                          "W S drive   A D steer   Space hand brake   Shift boost   C view   F get out");
+                                          "W S drive   A D steer   Space hand brake   Shift boost   C view   F get out   M map");
             drive.setActive(false);
             ui.panels.playerControl = foot;
             ui.panels.vehicleControl = drive;

@@ -92,6 +92,10 @@ public:
     std::vector<UiButtonEvent> takeUiButtonEvents();
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    // Whether the mouse turns the view (the window holds and hides the pointer, the
+    // default) or is free to point at the UI (a full-screen panel such as the big map).
+    void setMouseLook(bool look) { mouseLook_ = look; }
+    bool mouseLook() const { return mouseLook_; }
 
 private:
     struct AxisDef {
@@ -122,6 +126,7 @@ private:
     std::vector<UiButtonEvent> uiEvents_, uiPending_;
     Vec2 motion_{0}, pendingMotion_{0};
     int screenWidth_ = 1280, screenHeight_ = 720;
+    bool mouseLook_ = true;
 };
 
 }  // namespace engine

@@ -163,11 +163,13 @@ void UiSystem::beginFrame(float) {
     Input& input = world_.input();
     for (const UiButtonEvent& e : input.takeUiButtonEvents()) {
         Button* b = findButton(e.name);
+        const bool wasHeld = e.pressed ? false : scriptHeld_.erase(e.name) > 0;
         if (b == nullptr) {
-            Log::once("ui-event:" + e.name, "ui: no shown button named '" + e.name + "'");
+            if (!wasHeld) Log::once("ui-event:" + e.name, "ui: no shown button named '" + e.name + "'");
             continue;
         }
         if (e.pressed) {
+            scriptHeld_.insert(e.name);
             b->press(kScriptPointer);
         } else {
             b->release(kScriptPointer);
@@ -322,7 +324,10 @@ void UiSystem::routePointers() {
         if (widget != nullptr) widget->pointerLost(id);
 }
 
-void UiSystem::sceneUnloading(Scene&) { routes_.clear(); }
+void UiSystem::sceneUnloading(Scene&) {
+    routes_.clear();
+    scriptHeld_.clear();
+}
 
 void UiSystem::drawWidgets(UiDrawList& out) {
     layout();

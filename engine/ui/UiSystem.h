@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -141,6 +143,9 @@ private:
     std::vector<Widget*> widgets_;  // shown, in no order
     std::vector<Widget*> order_;    // shown, back to front
     std::map<int, Route> routes_;  // by pointer id
+    // Buttons a script holds, by name: a press that hides its own button (the map button
+    // opens the big map over it) has already released it, so its scripted release is no fault.
+    std::set<std::string, std::less<>> scriptHeld_;
     ObjectPicker picker_;
     std::unique_ptr<GlyphAtlas> atlas_;
     std::unique_ptr<GuiLayer> gui_;

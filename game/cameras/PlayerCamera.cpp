@@ -55,6 +55,7 @@ void PlayerCamera::readLookInput(float dt) {
             y -= ry * Touch_ySpeed * kLookScale;
             break;
         case ControlMode::simple:
+            if (!input().mouseLook()) break;  // the mouse points at a panel over the view
             rx = input().getAxis("Mouse X");
             ry = input().getAxis("Mouse Y");
             x += rx * xSpeed * kLookScale;

@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Cursor.h"
 #include "game/cameras/PlayerCamera.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/traffic/AIContoller.h"
@@ -31,6 +33,8 @@ void GameUI::start() {
 }
 
 void GameUI::update() {
+    // M opens and closes the big map from the keyboard, like its MAP and CLOSE buttons.
+    if (input().getKeyDown(engine::Key::M)) ShowBigMap(!panels.bigMap->activeSelf());
     engine::Camera& bigMapView = *mapUI.bigMapView;
     if (panels.bigMap->activeSelf()) {
         bigMapView.setOrthographicSize(std::clamp(bigMapView.orthographicSize(), kMinMapSize, kMaxMapSize));
@@ -55,9 +59,13 @@ void GameUI::ShowMiniMapUI() {
 }
 
 void GameUI::ShowBigMap(bool show) {
+    if (show && !panels.bigMap->activeSelf()) cursorVisibleBeforeMap_ = engine::Cursor::visible();
     mapUI.bigMapView->transform().setPosition(bigMapHome);
     if (auto* pan = mapUI.mapPlane->getComponent<MoveMap>()) pan->setEnabled(show);
     panels.bigMap->setActive(show);
+    // The map is pointed at and dragged: the pointer is free and the view behind stays.
+    input().setMouseLook(!show);
+    engine::Cursor::setVisible(show || cursorVisibleBeforeMap_);
     panels.miniMap->setActive(!show);
     setActiveIfSet(panels.playerControl, !show);
     setActiveIfSet(panels.vehicleControl, !show);

@@ -69,6 +69,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    bool cursorVisibleBeforeMap_ = true;
 };
 
 }  // namespace game

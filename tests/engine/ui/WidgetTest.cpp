@@ -135,6 +135,26 @@ TEST_F(WidgetTest, ScriptedUiEventsPressButtonsByName) {
     EXPECT_TRUE(log.contains("no shown button named 'Nobody'"));
 }
 
+TEST_F(WidgetTest, AScriptedClickOnAButtonThatHidesItselfIsNoFault) {
+    // The map button opens the big map over itself on its press: the click's release then
+    // finds no shown button, which is what the press asked for, not a script's mistake.
+    Counts c;
+    Button& b = button("OpenMap", {10, 10}, {100, 100}, c);
+    b.addPressHandler([&b] { b.gameObject().setActive(false); });
+    std::string error;
+    auto script = InputScript::parse("0.0 ui click OpenMap\n0.2 ui release OpenMap\n", error);
+    ASSERT_TRUE(script) << error;
+    tw_.world().setInputScript(std::move(*script));
+    LogCapture log;
+    tw_.step();
+    EXPECT_EQ(c.pressed, 1);
+    EXPECT_EQ(c.released, 1);
+    EXPECT_FALSE(log.contains("no shown button named 'OpenMap'"));
+    // A release with no press before it is still the script's mistake.
+    tw_.run(0.3);
+    EXPECT_TRUE(log.contains("no shown button named 'OpenMap'"));
+}
+
 TEST_F(WidgetTest, JoysticksPublishTheirAxesWhileHeld) {
     auto& stick = tw_.create("MoveStick").addComponent<Joystick>();
     stick.place(Anchor::BottomLeft, {100, 100}, {200, 200});  // centre (200, 200), radius 100

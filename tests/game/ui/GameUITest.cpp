@@ -6,9 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "engine/core/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Cursor.h"
 #include "game/cameras/PlayerCamera.h"
 #include "game/cameras/VehicleCamera.h"
+#include "game/player/GameControl.h"
 #include "game/traffic/AIContoller.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MoveMap.h"
@@ -220,6 +223,38 @@ TEST_F(GameUITest, OpeningGoesHomeAndHidesTheMiniMapAndBothPanels) {
     gw.step();
     EXPECT_FALSE(vehicleControl->activeSelf());
     EXPECT_TRUE(playerControl->activeSelf());
+}
+
+TEST_F(GameUITest, TheMKeyTogglesTheBigMapWhichFreesTheMouseAndStopsTheViewTurning) {
+    gw.create("GameControl").addComponent<game::GameControl>();
+    Transform& eye = AIContoller::manager->playerCamera->transform();
+    Cursor::setVisible(false);  // as the on-foot camera leaves it in the window
+    gw.step();
+    // Whether a sweep of the mouse turns the view, once the view has settled either way.
+    const auto turnAndRead = [&] {
+        gw.step(60);
+        const Quat before = eye.rotation();
+        gw.input().postMouseMotion(Vec2(120, 0));
+        gw.step(60);
+        return !sameRotation(before, eye.rotation());
+    };
+    ASSERT_TRUE(turnAndRead());  // the mouse turns the view on foot
+    gw.input().postKey(Key::M, true);
+    gw.step();
+    gw.input().postKey(Key::M, false);
+    EXPECT_TRUE(bigPanel->activeSelf());
+    EXPECT_FALSE(gw.input().mouseLook());
+    EXPECT_TRUE(Cursor::visible());
+    EXPECT_FALSE(turnAndRead());  // dragging the map leaves the view behind it where it was
+    gw.input().postKey(Key::M, true);
+    gw.step();
+    gw.input().postKey(Key::M, false);
+    EXPECT_FALSE(bigPanel->activeSelf());
+    EXPECT_TRUE(gw.input().mouseLook());
+    EXPECT_FALSE(Cursor::visible());
+    gw.step();
+    EXPECT_TRUE(turnAndRead());
+    Cursor::setVisible(true);
 }
 
 TEST_F(GameUITest, PanelsFollowTheChaseCameraAndMissingOnesAreSkipped) {
