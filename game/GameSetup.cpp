@@ -19,6 +19,7 @@
 #include "game/vehicles/CarTemplates.h"
 #include "game/vehicles/Skidmarks.h"
 #include "game/vehicles/TrackDrive.h"
+#include "game/vehicles/TrafficCarTemplates.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Gam
     OnFootSetup::install(world);
     CarTemplates::registerAll(world.templates());
     BikeTemplates::registerAll(world.templates());
+    TrafficCarTemplates::registerAll(world.templates());
     DriveVehicle::install(world);
     TrackDrive::install(world);
     world.addReportField("safetyNet", [&world]() -> nlohmann::json {

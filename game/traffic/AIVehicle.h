@@ -1,27 +1,84 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/traffic/VehicleStatus.h"
+#include "game/traffic/WayMove.h"
 
 namespace engine {
 class AudioSource;
-}
+class GameObject;
+class Transform;
+}  // namespace engine
 
 namespace game {
 
-// The traffic driver of a car or motorbike. Its occupancy and command record is shared
-// with the vehicle's controller and with vehicle entry: entry writes `vehicleStatus`, the
-// driver writes the AI commands, the controller reads them and publishes its speed and
-// gear state here.
+class Node;
+
+// The traffic driver of a car or motorbike, on its root beside the vehicle's controller.
+//
+// Its occupancy and command record is shared with the controller and with vehicle entry:
+// entry writes `vehicleStatus`, the driver writes `AIAccel`, `AISteer` and `AIBrake`, the
+// controller reads them every physics step and publishes its speed and gear state here.
+// The driver never touches the wheels or the body: it drives the real car through those
+// three commands, as the player does through the input hub.
+//
+// While `AIActive` it runs every frame: it casts six ray probes from `raycastPoint` (which
+// must sit in front of and outside the vehicle's body, so that no probe starts inside its
+// own colliders), brakes near the player, reacts to a blockage (horn, wait, brake, back up,
+// drive on once clear), follows its path from way point to way point, draws an exit at
+// every junction object it reaches, stops at a way point whose light is not green and
+// steers toward the next way point plus its lane offset.
+//
+// The spawner sets `currentNode`, `wayMove`, `myStatue` and `nextNode`; the vehicle's
+// template sets `vehicleStatus` `AI` and the designer values. A missing `raycastPoint` or
+// player reference stops the frame step where it is needed (logged by the engine); a
+// missing `nextNode` after the route step leaves the steering target as it was.
+// Main thread only.
 class AIVehicle : public engine::Component {
 public:
-    VehicleStatus vehicleStatus = VehicleStatus::Player;
-    bool AIActive = true;     // the driver runs only while this is true
-    float AIAccel = 0;        // throttle, positive forward
-    float AISteer = 0;        // steering, positive right
+    // The probes: origin offset along the probe origin's x axis, and the direction's
+    // sideways and forward factors (scaled by rayCastAngle and rayCastLentgh). The rear
+    // probe's forward factor is -rayCastBackLentgh.
+    struct Probe {
+        float originX, sideways, forward;
+    };
+    static constexpr int kProbeCount = 6;
+    static constexpr float kPlayerBrakeDistance = 5;  // m from the probe origin to the player
+    static constexpr float kMaxSteerAngle = 65;       // degrees, the steering target's clamp
+    static constexpr float kReverseTime = 3;          // s of braking before backing up
+    static constexpr float kClearTime = 1;            // s without hits that end a blockage
+
+    VehicleStatus vehicleStatus = VehicleStatus::Player;  // read at start
+    float forwardSpeed = 1;       // cruising throttle level; the throttle command is this / 50
+    float steerSpeed = 1;         // steering smoothing: smooth step of steerSpeed / 3 per frame
+    float nextNodeDistance = 10;  // m: a way point is reached closer than this to the probe origin
+    float rayCastLentgh = 1;      // length scale of the probes
+    float rayCastBackLentgh = 1;  // length factor of the rear probe
+    float rayCastAngle = 1;       // sideways scale of the angled probes
+    bool drawGozmos = true;       // the probes in the marker view
+    engine::Required<engine::Transform> raycastPoint;  // probe origin and distance point
+    uint32_t layerMask = 0;       // layers the probes hit
+    bool trafficStop = false;     // this frame's route step found a light that stops the vehicle
+    bool AIActive = true;         // the driver runs only while this is true
+    engine::Ref<engine::GameObject> currentNode;  // way point or junction object reached last
+    engine::Ref<engine::GameObject> lastNode;     // way point handled last; at a junction, the arriving one
+    engine::Ref<engine::GameObject> nextNode;     // way point or junction object driven to
+    WayMove wayMove = WayMove::Center;
+    std::string myStatue;         // "NextPoint" or "PreviousPoint": the side of travel
+    float AIAccel = 0;            // throttle, positive forward
+    float AISteer = 0;            // steering, positive right
     bool AIBrake = false;
-    float vehicleSpeed = 0;   // the controller's speed (velocity length x 2.7)
+    bool oneWay = false;          // the lane offset is drawn across the whole width
+    float widthDistance = 0;      // m: lane offset, positive to the right
+    float minWidthDistance = 0;   // m: lower bound of a two-way offset
+    float maxWidthDistance = 0;   // m: upper bound of the offset range; the width of the last draw
+    float vehicleSpeed = 0;       // the controller's speed (velocity length x 2.7)
     engine::Ref<engine::AudioSource> horn;  // the controller's horn sound, when it has one
     // Mirror of the controller's gearbox while the player drives.
     bool automaticGear = false;
@@ -30,7 +87,53 @@ public:
     float motorRPM = 0;
     float powerShift = 0;
 
+    // The six probes, in casting order: left front, centre, right front, left wide, rear,
+    // right wide.
+    std::array<Probe, kProbeCount> probes() const;
+
+    // Draws a new lane offset from the way point's width when the range changed (or after
+    // an exit draw): across [-w, w] on a one-way lane, else in [3, w clamped to 3..20].
+    // Nothing for a missing way point.
+    void widthDistanceRefrash(const Node* node);
+
+    // Read-only views of the driver's own state, for its tests and tools.
+    float avoidSteerAngle() const { return avoidSteer; }
+    float throttle() const { return throttleLevel; }
+    float steerTarget() const { return targetSteerAngle; }
+    float hornWait() const { return hornWaitTimer; }
+    float reverseTime() const { return reverseTimer; }
+    float clearTime() const { return clearTimer; }
+    bool isBlocked() const { return blocked; }
+    int way() const { return chosenWay; }
+
     void start() override;
+    void update() override;
+    void onDrawGizmos() override;
+
+private:
+    struct ProbeResult {
+        float rightSteer = 0;
+        float leftSteer = 0;
+        bool anyHit = false;
+    };
+    ProbeResult castProbes();
+    void startHorn(float waitMin, float waitMax);
+    void recover(bool anyHit, float dt);
+    void FollowNodes();
+    engine::GameObject* ChooseJunctionExit(engine::GameObject* fallback, int wayCount);
+
+    float hornWaitTimer = 0;
+    float avoidSteer = 0;
+    float throttleLevel = 0;
+    float reverseTimer = 0;
+    float targetSteerAngle = 0;
+    int chosenWay = 0;
+    bool wayChosen = false;
+    bool junctionHandled = false;
+    bool blocked = false;
+    engine::Required<engine::Transform> playerTarget;
+    engine::Ref<Node> currentNodeComponent;
+    float clearTimer = 0;
 };
 
 }  // namespace game

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "content/models/CarModel.h"
+#include "engine/core/Math.h"
+#include "tests/fixtures/GameWorld.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+class AIVehicle;
+class Node;
+class WaysControl;
+}  // namespace game
+
+namespace traffic_test {
+
+// The headless scene for the traffic drivers: every engine service, a flat street (2 km
+// across, top at y = 0, on the ground layer), the scene manager with the player standing
+// far off at `kFarAway`, and lanes of way points laid by the test.
+class TrafficScene {
+public:
+    static inline const engine::Vec3 kFarAway{900, 0, 900};
+
+    // One lane: way points "1", "2", ... 0.5 m above the street.
+    struct Lane {
+        std::vector<game::Node*> nodes;
+        engine::GameObject* path = nullptr;
+    };
+
+    TrafficScene();
+    ~TrafficScene();
+
+    // A one-way ("OnWay") lane of `count` way points from `start`, `spacing` m apart along
+    // `direction`, each `width` m wide.
+    Lane addLane(const engine::Vec3& start, const engine::Vec3& direction, int count, float spacing = 20,
+                 float width = 0.875f, const char* mode = "OnWay");
+    // A junction object at `at` whose way 1 is the last way point of `arriving` and ways
+    // 2.. the first way points of `leaving`; its light cycle is off.
+    game::WaysControl& addJunction(const engine::Vec3& at, Lane& arriving, const std::vector<Lane*>& leaving);
+    // A traffic car placed as the spawner places one: on way point `index` of `lane` (on
+    // the street under it), facing the next way point, heading forward along the lane.
+    game::AIVehicle& addCar(const Lane& lane, int index, content::CarBody body = content::CarBody::Sedan);
+    // A static box on the street (layer "Buildings"), centred `size.y / 2` above it.
+    engine::GameObject& addBlock(const engine::Vec3& at, const engine::Vec3& size);
+
+    testing_support::GameWorld& world() { return gw_; }
+    engine::Scene& scene() { return gw_.scene(); }
+    engine::GameObject& player() { return *player_; }
+    // Game time in frames of 1/60 s.
+    void run(double seconds) { gw_.run(seconds); }
+
+private:
+    testing_support::GameWorld gw_;
+    engine::GameObject* player_ = nullptr;
+    int paths_ = 0;
+};
+
+}  // namespace traffic_test
