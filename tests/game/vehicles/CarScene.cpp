@@ -58,6 +58,8 @@ game::VehicleControl& CarScene::addCar(game::VehicleStatus status, const Vec3& p
         fitting.status = status;
         fitting.wheelRadius = 0.34f;
         vc = &game::CarTemplates::equip(car, fitting);
+        // The tests write the commands themselves: the traffic driver stays off.
+        car.getComponent<game::AIVehicle>()->setEnabled(false);
         if (tune) tune(*vc);
     });
     return *vc;
@@ -72,6 +74,7 @@ game::BikeControl& CarScene::addBike(game::VehicleStatus status, const Vec3& pos
         GameObject& bike = content::BikeModel::build(s, design);
         bike.transform().setPosition(position);
         bc = &game::BikeTemplates::equip(bike, status);
+        bike.getComponent<game::AIVehicle>()->setEnabled(false);
         if (tune) tune(*bc);
     });
     return *bc;

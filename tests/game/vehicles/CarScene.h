@@ -23,7 +23,8 @@ namespace vehicles_test {
 // The headless scene for the car tests: every engine service, a flat static ground
 // (tagged `groundTag`, top at y = 0, 2 km across, so no drive runs off it), the input hub in touch mode and cars
 // made of boxes with the content car's child names, fitted out by CarTemplates::equip, or
-// the content's motorbike fitted out by BikeTemplates::equip.
+// the content's motorbike fitted out by BikeTemplates::equip. Their traffic drivers are
+// switched off: the tests write the AI commands themselves.
 class CarScene {
 public:
     explicit CarScene(const char* groundTag = "street");
