@@ -49,7 +49,9 @@ public:
         if (file_ != nullptr) file_->ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            times[family(r.benchmark_name())].push_back(r.GetAdjustedCPUTime());
+            // Work done on other threads (the GL driver's) shows in the wall clock only.
+            const bool realTime = r.benchmark_name().find("/real_time") != std::string::npos;
+            times[family(r.benchmark_name())].push_back(realTime ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime());
         }
     }
     // Called by the library at the end of each round: the reporters end once, in finish().

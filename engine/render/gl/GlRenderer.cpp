@@ -60,6 +60,7 @@ uniform sampler2D uTex;
 uniform float uUseVertexColor;
 uniform int uMode;  // 0 lit, 1 unlit, 2 soft particle
 uniform int uLightCount;
+uniform int uLightMask;       // bit i: light i can reach what is drawn
 uniform vec4 uLightPos[8];    // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 uLightDir[8];    // xyz direction the light shines along, w cos of the half cone
 uniform vec4 uLightColor[8];  // rgb colour times intensity, w range
@@ -83,6 +84,7 @@ void main() {
         vec3 light = uAmbient * (0.8 + 0.2 * n.y);
         vec3 specular = vec3(0.0);
         for (int i = 0; i < uLightCount; ++i) {
+            if ((uLightMask & (1 << i)) == 0) continue;
             vec3 l;
             float att = 1.0;
             if (uLightPos[i].w < 0.5) {
@@ -241,6 +243,7 @@ struct GlRenderer::DrawItem {
     const Material* material;
     GpuMesh* mesh;
     float distance;
+    uint32_t lights;  // the frame's lights whose reach touches the renderer's bounds
 };
 
 GlRenderer::GlRenderer() {
@@ -439,8 +442,10 @@ int GlRenderer::drawCameras(RenderRegistry& registry, const FrameSettings& setti
     if (lights.size() > size_t(kMaxLights)) lights.resize(kMaxLights);
     Vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
     Vec3 ambient(0);
+    lightReach_.clear();
     for (size_t i = 0; i < lights.size(); ++i) {
         const Light& l = *lights[i];
+        lightReach_.push_back({l.type() == LightType::Directional, l.transform().position(), l.range()});
         const float type = l.type() == LightType::Directional ? 0.0f : l.type() == LightType::Point ? 1.0f : 2.0f;
         pos[i] = Vec4(l.transform().position(), type);
         dir[i] = Vec4(l.transform().forward(), std::cos(l.spotAngle() * 0.5f * math::kDeg2Rad));
@@ -536,6 +541,7 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
     const uint32_t mask = cam.cullingMask();
 
     std::vector<DrawItem> opaque, transparent;
+    const bool fogHides = settings.fog && cam.clearFlags() == CameraClear::SolidColor;
     const auto& renderers = registry.renderers();
     for (size_t i = 0; i < renderers.size(); ++i) {
         MeshRenderer* mr = renderers[i];
@@ -543,13 +549,27 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
         if (layer < 0 || layer >= 32 || ((mask >> layer) & 1u) == 0) continue;
         if (!mr->mesh() || !mr->mesh()->drawable() || mr->mesh()->triangles().empty()) continue;
         if (!frustum.intersects(registry.worldBounds(int(i)))) continue;
+        const Aabb& bounds = registry.worldBounds(int(i));
+        // Wholly past the fog's end, every point of it would be drawn in the fog's colour,
+        // which is what the clear left there: nothing to draw.
+        if (fogHides && glm::length(glm::clamp(eye, bounds.min, bounds.max) - eye) >= settings.fogEnd) continue;
         GpuMesh* gm = upload(*mr->mesh());
-        const float dist = glm::length(registry.worldBounds(int(i)).center() - eye);
+        const float dist = glm::length(bounds.center() - eye);
+        // A point or spot light lights nothing at or beyond its range: the shader skips the
+        // lights that cannot reach any point of the bounds, and draws the same picture.
+        uint32_t reach = 0;
+        for (size_t k = 0; k < lightReach_.size(); ++k) {
+            const LightReach& l = lightReach_[k];
+            if (l.everywhere || glm::length(glm::clamp(l.position, bounds.min, bounds.max) - l.position) < l.range)
+                reach |= 1u << k;
+        }
         for (const auto& m : mr->sharedMaterials()) {
             if (!m) continue;
-            (m->transparent() ? transparent : opaque).push_back({mr, m.get(), gm, dist});
+            (m->transparent() ? transparent : opaque).push_back({mr, m.get(), gm, dist, reach});
         }
     }
+    uint32_t lightMask = ~0u;
+    glUniform1i(lit_->at("uLightMask"), GLint(lightMask));
     // Opaque near to far (less overdraw), grouped by material; transparent far to near.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
@@ -567,6 +587,10 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
                 bindMaterial(*it.material, cam);
                 bound = it.material;
             }
+            if (it.lights != lightMask) {
+                glUniform1i(lit_->at("uLightMask"), GLint(it.lights));
+                lightMask = it.lights;
+            }
             const Mat4& model = it.renderer->transform().localToWorld();
             const Mat3 normal = glm::transpose(glm::inverse(Mat3(model)));
             glUniformMatrix4fv(lit_->at("uModel"), 1, GL_FALSE, glm::value_ptr(model));
@@ -580,6 +604,7 @@ void GlRenderer::drawCamera(Camera& cam, RenderRegistry& registry, const FrameSe
     };
     draw(opaque);
     draw(transparent);
+    glUniform1i(lit_->at("uLightMask"), ~0);  // particles and markers: every light
 
     // Particles: camera-facing quads built here, one draw per system.
     const Vec3 right = cam.transform().right(), up = cam.transform().up();

@@ -61,6 +61,12 @@ private:
     struct Target;
     struct Program;
     struct DrawItem;
+    // What the draws of a frame need to know of each of its lights to skip those out of reach.
+    struct LightReach {
+        bool everywhere;  // directional
+        Vec3 position;
+        float range;
+    };
 
     GpuMesh* upload(const Mesh& mesh);
     GpuTexture* upload(const Texture& texture);
@@ -82,6 +88,7 @@ private:
     unsigned whiteTexture_ = 0;
     int width_ = 0, height_ = 0, samples_ = 0;
     uint64_t frame_number_ = 0;
+    std::vector<LightReach> lightReach_;  // the frame's lights, in the shader's order
 };
 
 }  // namespace engine::gl

@@ -90,6 +90,76 @@ TEST_F(OffscreenScene, FogHidesFarThingsInItsColour) {
     EXPECT_TRUE(near(at(frame(), 32, 24), Vec4(0, 1, 0, 1))) << "beyond the fog's end: all fog";
 }
 
+// Each draw skips the lights that cannot reach its renderer's bounds: what a lamp's range
+// touches, even away from the renderer's centre, is still lit by it.
+TEST_F(OffscreenScene, ALampLightsEveryRendererItsRangeTouches) {
+    camera({0, 0, -8});
+    struct Case {
+        float x;       // box centre; the box is 1 wide, the lamp at 0 with range 3
+        bool reached;  // nearest point of the box within the range
+    };
+    const Case cases[] = {{-2.0f, true}, {3.2f, true}, {5.0f, false}};
+    std::vector<MeshRenderer*> boxes;
+    for (const Case& c : cases) boxes.push_back(&box({c.x, 0, 0}, Material::create("Wall", Shader::Lit, {1, 1, 1, 1})));
+    auto& lamp = tw_.create("Lamp");
+    lamp.transform().setPosition({0, 0, -0.6f});
+    Light& point = lamp.addComponent<Light>();
+    point.setType(LightType::Point);
+    point.setColor({1, 0, 0});
+    point.setIntensity(40);
+    point.setRange(3);
+    Camera& cam = *tw_.scene().findWithTag("MainCamera")->getComponent<Camera>();
+    auto pixelOf = [&](float x) {
+        const Vec3 p = cam.worldToScreenPoint({x, 0, -0.5f});
+        return std::pair<int, int>{int(p.x), int(p.y)};
+    };
+    const Image lit = frame();
+    point.setEnabled(false);
+    const Image dark = frame();
+    for (const Case& c : cases) {
+        // The side of the box nearest the lamp.
+        const auto [px, py] = pixelOf(c.x < 0 ? c.x + 0.45f : c.x - 0.45f);
+        const float gain = at(lit, px, py).r - at(dark, px, py).r;
+        if (c.reached) {
+            EXPECT_GT(gain, 0.01f) << c.x;
+        } else {
+            EXPECT_EQ(gain, 0.0f) << c.x;
+        }
+    }
+}
+
+// Things wholly past the fog's end are not drawn at all (the clear already shows the fog's
+// colour there); what reaches into the fog, or a camera that keeps the picture below, is.
+TEST_F(OffscreenScene, WhatTheFogHidesWhollyIsNotDrawn) {
+    Camera& cam = camera({0, 0, -5});
+    cam.setFarClip(1000);
+    render_->settings().fog = true;
+    render_->settings().fogColor = {0, 1, 0, 1};
+    render_->settings().fogStart = 10;
+    render_->settings().fogEnd = 100;
+    struct Case {
+        float z, depth;  // the box's centre and size along the view
+        CameraClear clear;
+        int draws;
+    };
+    const Case cases[] = {
+        {200, 1, CameraClear::SolidColor, 0},  // past the end
+        {95, 20, CameraClear::SolidColor, 1},  // reaches back before the end
+        {200, 1, CameraClear::Depth, 1},       // over another camera's picture: drawn
+    };
+    for (const Case& c : cases) {
+        cam.setClearFlags(c.clear);
+        MeshRenderer& far = box({0, 0, c.z}, Material::create("Far", Shader::Lit, {1, 0, 0, 1}), Vec3(200, 200, c.depth));
+        const Image img = frame();
+        EXPECT_EQ(render_->drawCalls(), c.draws) << c.z;
+        if (c.draws == 0) {
+            EXPECT_TRUE(near(at(img, 32, 24), Vec4(0, 1, 0, 1))) << c.z;
+        }
+        tw_.scene().destroy(far.gameObject());
+        tw_.step();
+    }
+}
+
 TEST_F(OffscreenScene, CamerasDrawInDepthOrderIntoTheirViewports) {
     Camera& back = camera({0, 0, -5});
     back.setBackgroundColor({1, 0, 0, 1});
