@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -99,21 +100,53 @@ void Mesh::changed() {
 }
 
 void Mesh::recomputeBounds() {
-    // One pass, the box kept in six scalars and no branch (a vertex that is not finite,
-    // NaN failing the comparison, leaves the box as it was): run-time meshes (skid marks)
-    // are rebuilt with thousands of vertices in a frame.
+    // Run-time meshes (skid marks) are rebuilt with thousands of vertices in a frame. The
+    // fast pass reads four vertices (twelve floats) at a time into three vectors of four
+    // lanes, keeps lane-wise minima and maxima, and sums `f - f` per lane: 0 while every
+    // coordinate is finite, NaN once one is not. Only then does the exact pass run over
+    // all vertices, which leaves a vertex that is not finite out of the box.
+    using Lanes = float __attribute__((vector_size(16)));
     Aabb box;
+    const size_t blocks = vertices_.size() / 4;
+    const float* f = &vertices_.data()->x;
+    Lanes lo[3], hi[3], bad[3];
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j) lo[k][j] = box.min[(4 * k + j) % 3], hi[k][j] = box.max[(4 * k + j) % 3], bad[k][j] = 0;
+    for (size_t b = 0; b < blocks; ++b, f += 12)
+        for (int k = 0; k < 3; ++k) {
+            Lanes x;
+            std::memcpy(&x, f + 4 * k, sizeof x);
+            lo[k] = x < lo[k] ? x : lo[k];
+            hi[k] = x > hi[k] ? x : hi[k];
+            bad[k] += x - x;
+        }
+    bool finite = true;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j) finite = finite && bad[k][j] == 0;
+    size_t exactFrom = blocks * 4;
+    if (finite) {
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 4; ++j) {
+                const int axis = (4 * k + j) % 3;
+                box.min[axis] = std::min(box.min[axis], float(lo[k][j]));
+                box.max[axis] = std::max(box.max[axis], float(hi[k][j]));
+            }
+    } else {
+        exactFrom = 0;
+    }
+    // The exact pass: the box in six scalars and no branch (NaN fails every comparison).
     float lx = box.min.x, ly = box.min.y, lz = box.min.z;
     float hx = box.max.x, hy = box.max.y, hz = box.max.z;
     constexpr float kMax = std::numeric_limits<float>::max();
-    for (const Vec3& p : vertices_) {
-        const bool finite = (std::abs(p.x) <= kMax) & (std::abs(p.y) <= kMax) & (std::abs(p.z) <= kMax);
-        lx = finite && p.x < lx ? p.x : lx;
-        ly = finite && p.y < ly ? p.y : ly;
-        lz = finite && p.z < lz ? p.z : lz;
-        hx = finite && p.x > hx ? p.x : hx;
-        hy = finite && p.y > hy ? p.y : hy;
-        hz = finite && p.z > hz ? p.z : hz;
+    for (size_t i = exactFrom; i < vertices_.size(); ++i) {
+        const Vec3& p = vertices_[i];
+        const bool ok = (std::abs(p.x) <= kMax) & (std::abs(p.y) <= kMax) & (std::abs(p.z) <= kMax);
+        lx = ok && p.x < lx ? p.x : lx;
+        ly = ok && p.y < ly ? p.y : ly;
+        lz = ok && p.z < lz ? p.z : lz;
+        hx = ok && p.x > hx ? p.x : hx;
+        hy = ok && p.y > hy ? p.y : hy;
+        hz = ok && p.z > hz ? p.z : hz;
     }
     box.min = {lx, ly, lz};
     box.max = {hx, hy, hz};
@@ -157,13 +190,26 @@ void Mesh::clear() {
     changed();
 }
 
-void Mesh::swapArrays(Arrays& arrays) {
-    vertices_.swap(arrays.vertices);
-    normals_.swap(arrays.normals);
-    tangents_.swap(arrays.tangents);
-    colors_.swap(arrays.colors);
-    uv_.swap(arrays.uv);
-    triangles_.swap(arrays.triangles);
+void Mesh::editArrays(const std::function<void(Arrays&)>& edit) {
+    Arrays a;
+    auto trade = [&] {
+        vertices_.swap(a.vertices);
+        normals_.swap(a.normals);
+        tangents_.swap(a.tangents);
+        colors_.swap(a.colors);
+        uv_.swap(a.uv);
+        triangles_.swap(a.triangles);
+    };
+    trade();
+    try {
+        edit(a);
+    } catch (...) {
+        trade();
+        recomputeBounds();
+        changed();
+        throw;
+    }
+    trade();
     recomputeBounds();
     changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,11 @@ public:
     void setTriangles(std::vector<uint32_t> triangles);
     // Empties every array (the mesh draws nothing, its bounds become empty).
     void clear();
-    // Every array at once, for a run-time mesh rebuilt every frame: the mesh takes the
-    // caller's arrays (bounds recomputed, one change) and hands its old ones back, so the
-    // next rebuild refills memory already in use instead of allocating anew.
+    // Every array at once, for a run-time mesh rebuilt every frame: `edit` gets the mesh's
+    // own arrays to change in place (resize, overwrite), then the bounds are recomputed and
+    // the change counted once. A rebuild thus refills the memory the last one used, which
+    // a mesh refilled every frame finds still in the cache; the arrays keep whatever the
+    // edit left in them, so an edit may leave alone what it knows to be in place already.
     struct Arrays {
         std::vector<Vec3> vertices;
         std::vector<Vec3> normals;
@@ -64,7 +67,7 @@ public:
         std::vector<Vec2> uv;
         std::vector<uint32_t> triangles;
     };
-    void swapArrays(Arrays& arrays);
+    void editArrays(const std::function<void(Arrays&)>& edit);
     // Normals from the triangles (area-weighted, per shared vertex).
     void recalculateNormals();
 

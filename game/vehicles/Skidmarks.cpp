@@ -50,6 +50,7 @@ void Skidmarks::makeRing() {
         maxMarks = kDefaultMaxMarks;
     }
     skidmarks.assign(size_t(maxMarks), SkidMark{});
+    slotWrites_.assign(size_t(maxMarks), 0);
 }
 
 bool Skidmarks::livePrevious(int32_t index) const {
@@ -67,13 +68,16 @@ int32_t Skidmarks::AddSkidMark(const Vec3& position, const Vec3& normal, float i
     if (!livePrevious(previousIndex)) previousIndex = -1;
 
     const int32_t size = int32_t(skidmarks.size());
-    SkidMark& cur = skidmarks[size_t(markCount % size)];
+    const size_t slot = size_t(markCount % size);
+    SkidMark& cur = skidmarks[slot];
+    slotWrites_[slot] = ++writes_;
     cur.position = position + normal * groundOffset;
     cur.normal = normal;
     cur.intensity = intensity;
     cur.previousIndex = previousIndex;
     if (previousIndex != -1) {
-        SkidMark& prev = skidmarks[size_t(previousIndex % size)];
+        const size_t prevSlot = size_t(previousIndex % size);
+        SkidMark& prev = skidmarks[prevSlot];
         const Vec3 dir = cur.position - prev.position;
         Vec3 side = glm::cross(dir, normal);
         const float length = glm::length(side);
@@ -83,6 +87,7 @@ int32_t Skidmarks::AddSkidMark(const Vec3& position, const Vec3& normal, float i
         cur.rightEdge = cur.position - half;
         cur.tangent = Vec4(side, 1);
         if (prev.previousIndex == -1) {
+            slotWrites_[prevSlot] = ++writes_;
             prev.tangent = cur.tangent;
             prev.leftEdge = cur.leftEdge;
             prev.rightEdge = cur.rightEdge;
@@ -100,6 +105,7 @@ void Skidmarks::rebase() {
     markCount -= shift;
     for (SkidMark& m : skidmarks)
         if (m.previousIndex != -1) m.previousIndex = m.previousIndex - shift >= 0 ? m.previousIndex - shift : -1;
+    drawn_.clear();  // drawn again in full
 }
 
 void Skidmarks::attachFeeders() {
@@ -123,38 +129,60 @@ void Skidmarks::lateUpdate() {
 void Skidmarks::rebuildMesh() {
     const int32_t size = int32_t(skidmarks.size());
     const int32_t filled = std::min(markCount, size);
+    // A mark makes a quad while its predecessor is still in the ring: above `oldest`. The
+    // live running indices are oldest + 1 .. markCount - 1; those from `base` on sit in
+    // slots 0, 1, ... and the earlier ones in the slots after `split`. So a predecessor's
+    // slot takes no division per quad.
+    const int32_t oldest = markCount - size;
+    const int32_t split = markCount % size;
+    const int32_t base = markCount - split;
+    auto slotOf = [&](int32_t index) { return size_t(index >= base ? index - base : index - base + size); };
     int quads = 0;
     for (int32_t i = 0; i < filled; ++i) {
         const int32_t p = skidmarks[size_t(i)].previousIndex;
-        if (p != -1 && p > markCount - size) ++quads;
+        if (p != -1 && p > oldest) ++quads;
     }
-    // Written in place, quad by quad, into the arrays the mesh handed back at the last
-    // rebuild (the rebuild runs after every frame with new marks, over up to the whole
-    // ring: no allocation and no zeroing once the ring has filled).
-    engine::Mesh::Arrays& a = spareArrays_;
-    const size_t n = size_t(quads) * 4;
-    a.vertices.resize(n), a.normals.resize(n), a.tangents.resize(n), a.colors.resize(n), a.uv.resize(n);
-    a.triangles.resize(size_t(quads) * 6);
-    Vec3* v = a.vertices.data();
-    Vec3* nm = a.normals.data();
-    Vec4* tg = a.tangents.data();
-    Vec4* cl = a.colors.data();
-    engine::Vec2* tc = a.uv.data();
-    uint32_t* tri = a.triangles.data();
-    uint32_t b = 0;
-    for (int32_t i = 0; i < filled; ++i) {
-        const SkidMark& cur = skidmarks[size_t(i)];
-        if (cur.previousIndex == -1 || cur.previousIndex <= markCount - size) continue;
-        const SkidMark& prev = skidmarks[size_t(cur.previousIndex % size)];
-        v[0] = prev.leftEdge, v[1] = prev.rightEdge, v[2] = cur.leftEdge, v[3] = cur.rightEdge;
-        nm[0] = nm[1] = prev.normal, nm[2] = nm[3] = cur.normal;
-        tg[0] = tg[1] = prev.tangent, tg[2] = tg[3] = cur.tangent;
-        cl[0] = cl[1] = Vec4(0, 0, 0, prev.intensity), cl[2] = cl[3] = Vec4(0, 0, 0, cur.intensity);
-        tc[0] = {0, 0}, tc[1] = {1, 0}, tc[2] = {0, 1}, tc[3] = {1, 1};
-        tri[0] = b, tri[1] = b + 2, tri[2] = b + 1, tri[3] = b + 2, tri[4] = b + 3, tri[5] = b + 1;
-        v += 4, nm += 4, tg += 4, cl += 4, tc += 4, tri += 6, b += 4;
-    }
-    mesh_->swapArrays(a);
+    // Written in place into the mesh's own arrays (the rebuild runs after every frame with
+    // new marks, over up to the whole ring: no allocation once the ring has filled, and
+    // memory the last rebuild used). A quad showing the same two marks as at the last
+    // rebuild is left as it is; one new to its place also gets its texture coordinates
+    // and triangles, which are the same for quad s whatever it shows.
+    if (mesh_->version() != meshVersion_) drawn_.clear();
+    const size_t count = size_t(quads);
+    mesh_->editArrays([&](engine::Mesh::Arrays& a) {
+        const size_t n = count * 4;
+        a.vertices.resize(n), a.normals.resize(n), a.tangents.resize(n), a.colors.resize(n), a.uv.resize(n);
+        a.triangles.resize(count * 6);
+        drawn_.resize(count);
+        size_t s = 0;
+        for (int32_t i = 0; i < filled; ++i) {
+            const SkidMark& cur = skidmarks[size_t(i)];
+            if (cur.previousIndex == -1 || cur.previousIndex <= oldest) continue;
+            const size_t p = slotOf(cur.previousIndex);
+            const DrawnQuad shown{slotWrites_[size_t(i)], slotWrites_[p]};
+            DrawnQuad& was = drawn_[s];
+            const size_t q = s++;
+            if (was == shown) continue;
+            const SkidMark& prev = skidmarks[p];
+            Vec3* v = &a.vertices[q * 4];
+            v[0] = prev.leftEdge, v[1] = prev.rightEdge, v[2] = cur.leftEdge, v[3] = cur.rightEdge;
+            Vec3* nm = &a.normals[q * 4];
+            nm[0] = nm[1] = prev.normal, nm[2] = nm[3] = cur.normal;
+            Vec4* tg = &a.tangents[q * 4];
+            tg[0] = tg[1] = prev.tangent, tg[2] = tg[3] = cur.tangent;
+            Vec4* cl = &a.colors[q * 4];
+            cl[0] = cl[1] = Vec4(0, 0, 0, prev.intensity), cl[2] = cl[3] = Vec4(0, 0, 0, cur.intensity);
+            if (was.cur == 0) {
+                engine::Vec2* tc = &a.uv[q * 4];
+                tc[0] = {0, 0}, tc[1] = {1, 0}, tc[2] = {0, 1}, tc[3] = {1, 1};
+                uint32_t* tri = &a.triangles[q * 6];
+                const uint32_t b = uint32_t(q * 4);
+                tri[0] = b, tri[1] = b + 2, tri[2] = b + 1, tri[3] = b + 2, tri[4] = b + 3, tri[5] = b + 1;
+            }
+            was = shown;
+        }
+    });
+    meshVersion_ = mesh_->version();
     ++rebuilds_;
 }
 

@@ -85,7 +85,17 @@ private:
     std::vector<SkidMark> skidmarks;   // mark k lives in slot k mod the ring's size
     bool updated = false;              // marks changed since the last mesh rebuild
     std::shared_ptr<engine::Mesh> mesh_;
-    engine::Mesh::Arrays spareArrays_;  // the mesh's previous arrays, refilled at the next rebuild
+    // The rebuild rewrites only the quads whose marks changed: every write to a slot gets a
+    // new serial (from 1), and each quad of the mesh remembers the serials of the two marks
+    // it shows (0: not drawn yet). Valid while the mesh is at version meshVersion_.
+    struct DrawnQuad {
+        uint64_t cur = 0, prev = 0;
+        bool operator==(const DrawnQuad&) const = default;
+    };
+    std::vector<uint64_t> slotWrites_;  // per slot, serial of its last write
+    uint64_t writes_ = 0;
+    std::vector<DrawnQuad> drawn_;      // per quad of the mesh
+    uint64_t meshVersion_ = 0;
     size_t componentsAtScan_ = 0;  // the scene's component count at the last feeder scan
     int rebuilds_ = 0;
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 
@@ -70,31 +75,73 @@ TEST(MeshTest, RunTimeArraysRecomputeBoundsAndVersion) {
     EXPECT_EQ(m.vertexCount(), 0u);
 }
 
-TEST(MeshTest, SwappedArraysAreTakenWholeAndTheOldOnesHandedBack) {
+TEST(MeshTest, ArraysEditedInPlaceKeepWhatTheEditLeavesAndCountOneChange) {
     Mesh m("marks");
     m.setVertices({{0, 0, 0}, {1, 1, 1}, {2, 0, 0}});
     m.setTriangles({0, 1, 2});
+    m.setUv({{0, 0}, {1, 0}, {0, 1}});
     const uint64_t v0 = m.version();
-    Mesh::Arrays a;
-    a.vertices = {{5, 0, 0}, {6, 0, 0}, {5, 0, 1}, {6, 0, 1}};
-    a.normals.assign(4, {0, 1, 0});
-    a.colors.assign(4, {0, 0, 0, 1});
-    a.triangles = {0, 2, 1, 2, 3, 1};
-    m.swapArrays(a);
+    m.editArrays([](Mesh::Arrays& a) {
+        // The edit gets the mesh's own arrays.
+        ASSERT_EQ(a.vertices.size(), 3u);
+        EXPECT_EQ(a.vertices[1], Vec3(1, 1, 1));
+        a.vertices = {{5, 0, 0}, {6, 0, 0}, {5, 0, 1}, {6, 0, 1}};
+        a.normals.assign(4, {0, 1, 0});
+        a.triangles = {0, 2, 1, 2, 3, 1};
+        a.uv.resize(4);  // the first three stay as they were
+    });
     EXPECT_EQ(m.version(), v0 + 1);
     EXPECT_EQ(m.vertexCount(), 4u);
+    EXPECT_EQ(m.normals().size(), 4u);
+    EXPECT_EQ(m.uv()[1], Vec2(1, 0));
     EXPECT_EQ(m.triangles().size(), 6u);
     EXPECT_EQ(m.bounds().min, Vec3(5, 0, 0));
     EXPECT_EQ(m.bounds().max, Vec3(6, 0, 1));
     EXPECT_TRUE(m.drawable());
-    // The mesh's previous arrays come back to be refilled.
-    EXPECT_EQ(a.vertices.size(), 3u);
-    EXPECT_EQ(a.triangles.size(), 3u);
-    EXPECT_TRUE(a.normals.empty());
-    // Triangles naming vertices the new arrays lack are caught as with the setters.
-    a.triangles = {0, 1, 9};
-    m.swapArrays(a);
+    // Triangles naming vertices the arrays lack are caught as with the setters.
+    m.editArrays([](Mesh::Arrays& a) { a.triangles = {0, 1, 9}; });
     EXPECT_FALSE(m.drawable());
+    // An edit that throws leaves the mesh whole, with what it had done counted.
+    EXPECT_THROW(m.editArrays([](Mesh::Arrays& a) {
+        a.vertices.resize(2);
+        throw std::runtime_error("out of memory");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m.vertexCount(), 2u);
+    EXPECT_EQ(m.triangles().size(), 3u);
+    EXPECT_EQ(m.bounds().max, Vec3(6, 0, 0));
+}
+
+// The bounds are taken four vertices at a time, the last few one by one, and a vertex
+// that is not finite stays out of the box wherever it sits.
+TEST(MeshTest, BoundsLeaveOutVerticesThatAreNotFinite) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    struct Case {
+        const char* what;
+        size_t count;  // vertices on a line from (0, 0, 0) to (count - 1, 2 (count - 1), -(count - 1))
+        int bad;       // index of the vertex made not finite, -1 none
+        Vec3 badValue;
+        Vec3 min, max;
+    };
+    const Case cases[] = {
+        {"one vertex", 1, -1, {}, {0, 0, 0}, {0, 0, 0}},
+        {"three, no block of four", 3, -1, {}, {0, 0, -2}, {2, 4, 0}},
+        {"two blocks and a tail", 11, -1, {}, {0, 0, -10}, {10, 20, 0}},
+        {"NaN in a block", 11, 2, {nan, 0, 0}, {0, 0, -10}, {10, 20, 0}},
+        {"infinity at the top", 11, 10, {0, inf, 0}, {0, 0, -9}, {9, 18, 0}},
+        {"minus infinity at the bottom", 8, 0, {0, 0, -inf}, {1, 2, -7}, {7, 14, -1}},
+        {"NaN in the tail", 9, 8, {0, 0, nan}, {0, 0, -7}, {7, 14, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vec3> v;
+        for (size_t i = 0; i < c.count; ++i) v.push_back(Vec3(float(i), 2 * float(i), -float(i)));
+        if (c.bad >= 0) v[size_t(c.bad)] = c.badValue;
+        Mesh m;
+        m.setVertices(v);
+        EXPECT_EQ(m.bounds().min, c.min);
+        EXPECT_EQ(m.bounds().max, c.max);
+    }
 }
 
 TEST(MeshTest, TrianglesNamingMissingVerticesAreNotDrawnAndLoggedOnce) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -160,6 +162,76 @@ TEST(Skidmarks, MeshIsRebuiltOnlyAfterFramesThatAddedMarks) {
     EXPECT_EQ(s.rebuilds(), base + 1);  // two marks, one rebuild
     cs.steps(5);
     EXPECT_EQ(s.rebuilds(), base + 1);
+}
+
+// What the mesh must show for the ring as it stands: every mark whose predecessor is
+// still in the ring makes one quad, in slot order, drawn from scratch.
+engine::Mesh::Arrays drawnFromScratch(const Skidmarks& s) {
+    const auto& ring = s.ring();
+    const int32_t size = int32_t(ring.size()), count = s.marksAdded();
+    engine::Mesh::Arrays a;
+    for (int32_t i = 0; i < std::min(count, size); ++i) {
+        const Skidmarks::SkidMark& cur = ring[size_t(i)];
+        if (cur.previousIndex == -1 || cur.previousIndex <= count - size) continue;
+        const Skidmarks::SkidMark& prev = ring[size_t(cur.previousIndex % size)];
+        const uint32_t b = uint32_t(a.vertices.size());
+        a.vertices.insert(a.vertices.end(), {prev.leftEdge, prev.rightEdge, cur.leftEdge, cur.rightEdge});
+        a.normals.insert(a.normals.end(), {prev.normal, prev.normal, cur.normal, cur.normal});
+        a.tangents.insert(a.tangents.end(), {prev.tangent, prev.tangent, cur.tangent, cur.tangent});
+        const engine::Vec4 p(0, 0, 0, prev.intensity), c(0, 0, 0, cur.intensity);
+        a.colors.insert(a.colors.end(), {p, p, c, c});
+        a.uv.insert(a.uv.end(), {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        a.triangles.insert(a.triangles.end(), {b, b + 2, b + 1, b + 2, b + 3, b + 1});
+    }
+    return a;
+}
+
+void expectMeshShows(const Skidmarks& s, const engine::Mesh::Arrays& a) {
+    const engine::Mesh& m = *s.mesh();
+    EXPECT_TRUE(m.vertices() == a.vertices);
+    EXPECT_TRUE(m.normals() == a.normals);
+    EXPECT_TRUE(m.tangents() == a.tangents);
+    EXPECT_TRUE(m.colors() == a.colors);
+    EXPECT_TRUE(m.uv() == a.uv);
+    EXPECT_TRUE(m.triangles() == a.triangles);
+}
+
+// The rebuild rewrites only the quads whose marks changed; the mesh must still be, after
+// every frame, exactly what drawing the whole ring anew gives: wheels that slide and stop
+// at random over a small ring that wraps many times, a trail's first mark named again by
+// a second mark (which moves its edges), and the mesh changed from outside between frames.
+TEST(Skidmarks, EveryRebuildShowsWhatDrawingTheWholeRingAnewShows) {
+    CarScene cs;
+    Skidmarks& s = builder(cs, 64);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    struct Wheel {
+        int32_t last = -1, first = -1;
+        Vec3 at{0};
+    };
+    std::vector<Wheel> wheels(5);
+    for (size_t w = 0; w < wheels.size(); ++w) wheels[w].at = {float(w) * 3, 0, 0};
+    for (int frame = 0; frame < 400; ++frame) {
+        SCOPED_TRACE(frame);
+        for (Wheel& w : wheels) {
+            const float roll = unit(random);
+            if (roll < 0.15f) {  // stops sliding: the trail ends
+                w.last = w.first = -1;
+                continue;
+            }
+            w.at += Vec3(unit(random) - 0.5f, 0, 0.5f + unit(random));
+            const Vec3 normal = glm::normalize(Vec3(unit(random) * 0.1f, 1, 0));
+            const bool again = roll < 0.2f && w.first != -1;  // names its trail's first mark again
+            const int32_t k = s.AddSkidMark(w.at, normal, unit(random), again ? w.first : w.last);
+            if (w.last == -1) w.first = k;
+            w.last = k;
+        }
+        if (frame % 97 == 50) s.mesh()->setColors({});  // someone else's change
+        cs.steps(1);
+        expectMeshShows(s, drawnFromScratch(s));
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(s.marksAdded(), 64 * 20);
 }
 
 TEST(Skidmarks, RefusedInput) {
