@@ -19,7 +19,6 @@
 #include "engine/render/QualitySettings.h"
 
 namespace {
-constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr long kHeadlessDefaultFrames = 600;
 // With an input script and no --frames, a run lasts until one second after its last event.
 constexpr double kScriptTailSeconds = 1.0;
@@ -80,7 +79,7 @@ int GameApp::run() {
     if (!options_.inputFile.empty()) {
         std::string error;
         // A script may last as long as the longest run that --frames can ask for.
-        const double longest = double(Options::kMaxFrames) * kHeadlessFrameSeconds - kScriptTailSeconds;
+        const double longest = double(Options::kMaxFrames) * headlessFrameSeconds() - kScriptTailSeconds;
         auto script = engine::InputScript::load(options_.inputFile, error, longest);
         if (!script) {
             std::fprintf(stderr, "citydrive: %s\n", error.c_str());
@@ -117,12 +116,13 @@ int GameApp::run() {
 
 int GameApp::runHeadless() {
     const auto start = std::chrono::steady_clock::now();
-    const long scripted = long(std::ceil((scriptSeconds_ + kScriptTailSeconds) / kHeadlessFrameSeconds));
+    const float frameSeconds = headlessFrameSeconds();
+    const long scripted = long(std::ceil((scriptSeconds_ + kScriptTailSeconds) / frameSeconds));
     const long frames = options_.frames.value_or(options_.inputFile.empty() ? kHeadlessDefaultFrames : scripted);
     const bool screenshot = !options_.screenshotFile.empty();
     for (long i = 0; i < frames && !world_->quitRequested(); ++i) {
         if (screenshot && i == frames - 1) render_->requestCapture();
-        world_->tick(kHeadlessFrameSeconds);
+        world_->tick(frameSeconds);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool ok = writeOutputs(wall);

@@ -25,6 +25,8 @@ private:
     // Turns on the camera of the object named `name` over the others; false when none.
     bool showCamera(const std::string& name);
     static bool hasDisplay();
+    // Game time of one headless frame, from --fps.
+    float headlessFrameSeconds() const { return 1.0f / float(options_.frameRate); }
 
     Options options_;
     double scriptSeconds_ = 0;  // time of the input script's last event

@@ -23,8 +23,9 @@ const char* Options::usage() {
     return "usage: citydrive [options]\n"
            "  --headless          run without a window (also when no display exists)\n"
            "  --frames N          stop after N frames (headless: 600, or 1 s after the input script ends)\n"
+           "  --fps N             headless frames per second of game time, 1 to 1000 (default 60)\n"
            "  --seed N            seed of the random numbers (default 1)\n"
-           "  --scene NAME        scene to load: city (default), track or ground\n"
+           "  --scene NAME        scene to load: city (default), track, ground, bike or showroom\n"
            "  --city FILE         build the city from this city file instead of the built-in one\n"
            "  --data-dir DIR      folder for stored preferences\n"
            "  --input FILE        scripted input events (see README)\n"
@@ -69,6 +70,14 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             o.frames = long(n);
+        } else if (a == "--fps") {
+            long long n;
+            if (!value(v)) return std::nullopt;
+            if (!parseInteger(v, 1, kMaxFrameRate, n)) {
+                error = "--fps takes a whole number from 1 to 1000, not '" + engine::Log::excerpt(v) + "'";
+                return std::nullopt;
+            }
+            o.frameRate = int(n);
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return std::nullopt;

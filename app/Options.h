@@ -10,8 +10,11 @@
 struct Options {
     static constexpr long kMaxFrames = 1000000000;  // the most frames a run may ask for
 
+    static constexpr int kMaxFrameRate = 1000;  // the most headless frames a second
+
     bool headless = false;
     std::optional<long> frames;
+    int frameRate = 60;  // headless frames per second of game time
     uint64_t seed = 1;
     std::string scene;
     std::string cityFile;

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
+#include "content/city/BikeScenes.h"
 #include "content/city/CityBuilder.h"
 #include "content/city/CityHud.h"
 #include "content/city/CityLayout.h"
@@ -46,6 +49,20 @@ bool registerScenes(engine::World& world, const CityScenesOptions& options, std:
     world.registerScene(kTrackSceneName, [after](engine::Scene& scene) {
         TrackBuilder::build(scene);
         if (after) after(scene);
+    });
+    engine::World* w = &world;
+    world.addReportField("bikeCamera", [w] { return BikeScenes::report(w->scene()); });
+    world.registerScene(kBikeSceneName, [after](engine::Scene& scene) {
+        scene.build([&] {
+            BikeScenes::buildRide(scene);
+            if (after) after(scene);
+        });
+    });
+    world.registerScene(kShowroomSceneName, [after](engine::Scene& scene) {
+        scene.build([&] {
+            BikeScenes::buildShowroom(scene);
+            if (after) after(scene);
+        });
     });
     return true;
 }

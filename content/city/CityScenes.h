@@ -20,7 +20,7 @@ struct CityScenesOptions {
     std::function<void(engine::Scene&)> afterBuild;
 };
 
-// Registers the scenes "city" (the default) and "track", and the model templates when
+// Registers the scenes "city" (the default), "track", "bike" and "showroom" (BikeScenes), and the model templates when
 // the world has none of those names yet. The city file is read and laid out here, once:
 // a missing or faulty file gives false and `error` names the file, the line and the fault
 // (the scenes are then not registered). Loading the scene later builds its objects.
