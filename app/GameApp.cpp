@@ -61,6 +61,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
     registerDefaultScene(*world_);
     content::CityScenesOptions co;
     co.cityFile = options_.cityFile;
+    co.night = options_.night;
     game::GameSettings gs;
     gs.controlMode = options_.touchControls ? game::ControlMode::touch : game::ControlMode::simple;
     gs.houseAdServer = options_.houseAdServer;

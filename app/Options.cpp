@@ -40,6 +40,7 @@ const char* Options::usage() {
            "                      127.0.0.1); unset, no house ad is asked for\n"
            "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
            "  --markers           draw the editor markers (car bodies, centres of mass) over the view\n"
+           "  --night             the city by night: a faint moon and a dark sky\n"
            "  --help              this text\n";
 }
 
@@ -60,6 +61,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             o.headless = true;
         } else if (a == "--markers") {
             o.markers = true;
+        } else if (a == "--night") {
+            o.night = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

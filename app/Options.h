@@ -28,6 +28,7 @@ struct Options {
     std::string houseAdServer;  // base address of the house-ad server; empty: none asked
     bool touchControls = false;  // the on-screen controls instead of the keyboard
     bool markers = false;        // the marker view: components draw their editor markers
+    bool night = false;          // the city by night
     bool help = false;
 
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);

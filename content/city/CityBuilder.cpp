@@ -92,8 +92,8 @@ void navSource(GameObject& o, const MeshBuilder& shape, int area) {
 
 class Builder {
 public:
-    Builder(Scene& scene, std::shared_ptr<const CityLayout> layout)
-        : scene_(scene), layout_(std::move(layout)), c_(*layout_) {}
+    Builder(Scene& scene, std::shared_ptr<const CityLayout> layout, bool night)
+        : scene_(scene), layout_(std::move(layout)), c_(*layout_), night_(night) {}
 
     GameObject& run() {
         ContentLayers::define();
@@ -311,6 +311,11 @@ private:
         auto& light = sun.addComponent<engine::Light>();
         light.setType(engine::LightType::Directional);
         light.setIntensity(1.05f);
+        if (night_) {
+            light.setColor(Vec3(0.7f, 0.78f, 1.0f));
+            light.setIntensity(0.12f);
+            light.setAmbient(0.22f);
+        }
 
         // High above the middle of the city, looking down over all of it.
         GameObject& overview = scene_.createObject("Main Camera");
@@ -404,14 +409,15 @@ private:
     Scene& scene_;
     std::shared_ptr<const CityLayout> layout_;
     const CityLayout& c_;
+    bool night_;
     engine::Transform* root_ = nullptr;
     std::shared_ptr<engine::Material> lit_;
 };
 
 }  // namespace
 
-GameObject& CityBuilder::build(Scene& scene, std::shared_ptr<const CityLayout> layout) {
-    return scene.build([&]() -> GameObject& { return Builder(scene, std::move(layout)).run(); });
+GameObject& CityBuilder::build(Scene& scene, std::shared_ptr<const CityLayout> layout, bool night) {
+    return scene.build([&]() -> GameObject& { return Builder(scene, std::move(layout), night).run(); });
 }
 
 }  // namespace content

@@ -21,7 +21,12 @@ namespace content {
 // created inside one build scope. Returns the root "City", which carries a CityMap.
 class CityBuilder {
 public:
-    static engine::GameObject& build(engine::Scene& scene, std::shared_ptr<const CityLayout> layout);
+    // The sky of the city by night (the cameras' background).
+    static constexpr engine::Vec4 kNightSky{0.02f, 0.025f, 0.05f, 1};
+
+    // `night`: the sun is a faint, cool moon that lights little of the ambient.
+    static engine::GameObject& build(engine::Scene& scene, std::shared_ptr<const CityLayout> layout,
+                                     bool night = false);
 };
 
 }  // namespace content

@@ -112,7 +112,7 @@ engine::Camera& mapCamera(engine::Scene& scene, const std::string& name, std::sh
 GameObject& hintPanel(GameObject& hud, const std::string& name, const std::string& text) {
     GameObject& o = hud.scene().createObject(name, &hud.transform());
     auto& panel = o.addComponent<engine::ImageWidget>();
-    panel.place(Anchor::BottomLeft, Vec2(16, 16), Vec2(760, 44));
+    panel.place(Anchor::BottomLeft, Vec2(16, 16), Vec2(840, 44));
     panel.color = kHintColour;
     panel.raycastTarget = false;
     label(o, text, 20);
@@ -236,9 +236,9 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
                    });
         } else {
             GameObject& foot = hintPanel(hud, "PlayerControl",
-                                         "W A S D run   Shift walk   C crouch   Space jump   F get in   M map");
+                                         "W A S D run  Shift walk  C crouch  Space jump  F get in  M map");
             GameObject& drive = hintPanel(hud, "VehicleControl",
-                                          "W S drive   A D steer   Space hand brake   Shift boost   C view   F get out   M map");
+                                          "W S drive  A D steer  Space hand brake  Shift boost  C view  F get out  M map");
             drive.setActive(false);
             ui.panels.playerControl = foot;
             ui.panels.vehicleControl = drive;

@@ -14,6 +14,7 @@
 #include "content/models/ContentLayers.h"
 #include "content/models/ModelTemplates.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace content {
 
@@ -40,9 +41,14 @@ bool registerScenes(engine::World& world, const CityScenesOptions& options, std:
     auto shared = std::make_shared<const CityLayout>(std::move(*layout));
     const auto after = options.afterBuild;
     CityHud::registerTemplates(world.templates());
-    world.registerScene(kCitySceneName, [shared, after](engine::Scene& scene) {
-        CityBuilder::build(scene, shared);
+    const bool night = options.night;
+    world.registerScene(kCitySceneName, [shared, after, night](engine::Scene& scene) {
+        CityBuilder::build(scene, shared, night);
         if (after) after(scene);
+        // Every view of the street, the game's cameras too, looks into the night sky.
+        if (night)
+            for (engine::Camera* c : scene.findObjectsOfType<engine::Camera>(true))
+                if (!c->targetTexture()) c->setBackgroundColor(CityBuilder::kNightSky);
         // The HUD reads the player's cameras and controls that the game has just added.
         if (scene.find(ModelTemplates::kPlayer) != nullptr) CityHud::build(scene, *shared);
     });

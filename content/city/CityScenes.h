@@ -15,6 +15,9 @@ struct CityScenesOptions {
     // The city file to build the "city" scene from; empty: the demo city built into the
     // program (content/city/demo_city.txt).
     std::filesystem::path cityFile;
+    // The city by night: a faint moon instead of the sun and a dark sky, so that the
+    // vehicles' lamps show.
+    bool night = false;
     // Called after a scene's own objects are built, inside the same build (so creation
     // steps still wait for the whole scene): the game adds its managers and cameras here.
     std::function<void(engine::Scene&)> afterBuild;

@@ -199,6 +199,29 @@ TEST(CommandLineTest, MarkerViewDrawsTheCarsMarkersOverTheView) {
     EXPECT_GT(marked, plain + 1280 * 720 / 50) << plain << " red pixels without markers";
 }
 
+TEST(CommandLineTest, TheCityByNightIsDark) {
+    // Mean brightness of the street view.
+    auto look = [](const std::string& extra, double& mean) {
+        TempDir dir;
+        const auto shot = dir.path() / "shot.png";
+        const int code = runGame("--headless --frames 30 --camera 'Street Camera' " + extra + " --screenshot '" +
+                                     shot.string() + "'",
+                                 dir);
+        if (code == 1 && slurp(dir.path() / "out.txt").find("no GL context") != std::string::npos) return false;
+        EXPECT_EQ(code, 0) << slurp(dir.path() / "out.txt");
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+        double sum = 0;
+        for (int i = 0; px != nullptr && i < w * h; ++i) sum += (px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2]) / 3.0;
+        mean = w * h > 0 ? sum / (w * h) : 0;
+        stbi_image_free(px);
+        return true;
+    };
+    double day = 0, night = 0;
+    if (!look("", day) || !look("--night", night)) GTEST_SKIP() << "no offscreen GL on this machine";
+    EXPECT_LT(night, day * 0.4) << "day " << day;
+}
+
 TEST(CommandLineTest, ScreenshotIntoAMissingFolderFailsWithAMessage) {
     TempDir dir;
     const int code = runGame("--headless --frames 2 --screenshot '" + (dir.path() / "no/such/dir/s.png").string() + "'", dir);
