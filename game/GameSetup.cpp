@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "game/SafetyNet.h"
+#include "game/companion/CompanionSetup.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
 #include "game/ui/AdsHandler.h"
@@ -25,6 +26,7 @@ namespace game {
 
 std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, GameSettings settings) {
     OnFootSetup::install(world);
+    CompanionSetup::install(world);
     CarTemplates::registerAll(world.templates());
     BikeTemplates::registerAll(world.templates());
     TrafficCarTemplates::registerAll(world.templates());
@@ -46,6 +48,7 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Gam
         SafetyNet::addTo(scene);
         Skidmarks::addTo(scene);
         if (OnFootSetup::addTo(scene) == nullptr) return;
+        CompanionSetup::addTo(scene);
         if (settings.controlMode == ControlMode::touch)
             TouchPanel::build(scene);
         else

@@ -285,6 +285,16 @@ HumanoidClips::HumanoidClips() {
         f[HumanBone::Head].y = 10 * std::sin(kTau * u);
         breathe(f, u, 2);
     });
+    companionGetInCar = make("CompanionGetInCar", 1.5f, false, false, [](float u, Frame& f) {
+        const float reach = bump(u, 0, 0.5f);
+        const float sit = ramp(u, 0.5f, 1.0f);
+        carSeatPose(f, sit);
+        armsTo(f, -25 * sit, -60 * sit, 4 * sit);
+        f[HumanBone::LeftUpperArm] = {-70 * reach - 25 * sit, 0, -4 * sit - 25 * reach};
+        f[HumanBone::LeftLowerArm].x = -15 * reach - 60 * sit;
+        f[HumanBone::Spine].y += -20 * reach;
+        f[HumanBone::Head].y = -15 * reach;
+    });
     sitPassengerBike = make("SitPassengerBike", 2.0f, true, false, [](float u, Frame& f) {
         onBike(f, 1);
         f[HumanBone::Spine].x = 12;
@@ -297,7 +307,7 @@ std::vector<HumanoidClips::Clip> HumanoidClips::all() const {
     return {idle,          walk,         run,          turnLeft,    turnRight,  crouchIdle,
             crouchWalk,    jumpUp,       fall,         openCarDoor, slideIntoSeat, pullDoorShut,
             sitDriveCar,   getOutCar,    closeCarDoor, bailOut,     getOnBike,  rideBike,
-            getOffBike,    sitPassengerCar, sitPassengerBike, companionRun};
+            getOffBike,    sitPassengerCar, sitPassengerBike, companionRun, companionGetInCar};
 }
 
 HumanoidClips::Clip HumanoidClips::byName(std::string_view name) const {

@@ -31,6 +31,9 @@ public:
     Clip getOnBike, rideBike, getOffBike;
     // Passenger poses (looping) and the companion's run (looping, with root motion).
     Clip sitPassengerCar, sitPassengerBike, companionRun;
+    // The companion getting into a car (once): she reaches for the door, steps back from
+    // it and sits down from halfway, ending in the passenger's seated pose.
+    Clip companionGetInCar;
 
     // Every clip above, and one by name (null when unknown).
     std::vector<Clip> all() const;

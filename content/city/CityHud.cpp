@@ -1,5 +1,6 @@
 #include "content/city/CityHud.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageWidget.h"
 #include "engine/ui/TextWidget.h"
+#include "game/companion/FindGirl.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MoveMap.h"
 #include "game/ui/TouchPanel.h"
@@ -182,6 +184,11 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
         ui.mapUI.miniMapView = mini;
         ui.mapUI.bigMapView = big;
         ui.mapUI.mapPlane = plane;
+        // FIND brings a lost companion back; a scene without her has a button that does nothing.
+        const engine::Ref<game::FindGirl> finder(scene.findObjectOfType<game::FindGirl>());
+        const std::function<void()> findCompanion = [finder] {
+            if (finder) finder->FIND_GIRL();
+        };
 
         GameObject& miniPanel = scene.createObject("MiniMap", &hud.transform());
         auto& frame = miniPanel.addComponent<engine::ImageWidget>();
@@ -231,9 +238,7 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
             footPanel = touch->footPanel.get();
             touch->setEnabled(false);
             button(*footPanel, "FindCompanion", "FIND", Anchor::BottomRight, Vec2(-180, 40), Vec2(120, 90),
-                   [gameUI] {
-                       if (gameUI) gameUI->FindCompanion();
-                   });
+                   findCompanion);
         } else {
             GameObject& foot = hintPanel(hud, "PlayerControl",
                                          "W A S D run  Shift walk  C crouch  Space jump  F get in  M map");
@@ -242,9 +247,7 @@ game::GameUI& CityHud::build(engine::Scene& scene, const CityLayout& layout) {
             drive.setActive(false);
             ui.panels.playerControl = foot;
             ui.panels.vehicleControl = drive;
-            button(foot, "FindCompanion", "FIND", Anchor::TopLeft, Vec2(0, 60), Vec2(140, 48), [gameUI] {
-                if (gameUI) gameUI->FindCompanion();
-            });
+            button(foot, "FindCompanion", "FIND", Anchor::TopLeft, Vec2(0, 60), Vec2(140, 48), findCompanion);
         }
         return ui;
     });

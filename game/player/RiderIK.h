@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Ref.h"
+
 namespace engine {
 class Animator;
 class Transform;
@@ -17,6 +19,22 @@ public:
     static void pinGoals(engine::Animator& animator, const engine::Transform& leftHand,
                          const engine::Transform& rightHand, const engine::Transform& rightFoot,
                          const engine::Transform& leftFoot);
+
+    // The gated procedure of the rider and seated members: nothing without an animator or
+    // while `sitting` is false; otherwise full weights and the four goals pinned to
+    // `points` (rightHand, leftHand, rightFoot, leftFoot). The targets are resolved before
+    // any goal is touched, so a missing one pins nothing (and aborts the pass).
+    template <class Points>
+    static void pinWhileSitting(const engine::Ref<engine::Animator>& ikAnimator, bool sitting, const Points& points) {
+        engine::Animator* animator = ikAnimator.get();
+        if (animator == nullptr || !sitting) return;
+        const engine::Transform& leftHand = *points.leftHand;
+        const engine::Transform& rightHand = *points.rightHand;
+        const engine::Transform& rightFoot = *points.rightFoot;
+        const engine::Transform& leftFoot = *points.leftFoot;
+        setFullWeights(*animator);
+        pinGoals(*animator, leftHand, rightHand, rightFoot, leftFoot);
+    }
 };
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Input.h"
@@ -77,9 +76,5 @@ void GameUI::MapSize(float delta) {
 }
 
 void GameUI::ShowVehicleUI() {}
-
-void GameUI::FindCompanion() {
-    engine::Log::info("companion: asked to find the companion, but she cannot be fetched yet");
-}
 
 }  // namespace game

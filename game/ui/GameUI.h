@@ -63,9 +63,6 @@ public:
     void ShowVehicleUI();
     // Places the marker and the mini-map camera over the player.
     void ShowMiniMapUI();
-    // Bound to the companion's find control. The companion cannot be fetched yet: this
-    // only logs that the request was made.
-    void FindCompanion();
 
     void start() override;
     void update() override;

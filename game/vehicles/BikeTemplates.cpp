@@ -9,6 +9,7 @@
 #include "engine/core/Template.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Light.h"
+#include "game/companion/GirlSitBikeHandler.h"
 #include "game/player/BikeComponents.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/BikeControl.h"
@@ -71,6 +72,7 @@ void BikeTemplates::registerAll(engine::TemplateLibrary& library) {
         engine::GameObject& bike = content::BikeModel::build(scene, design);
         equip(bike, VehicleStatus::EmptyOff);
         BikeComponents::fit(bike);
+        GirlSitBikeHandler::fit(bike);
         return bike;
     });
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/companion/GirlDoorHandler.h"
 #include "game/player/CarComponents.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/VehicleControl.h"
@@ -118,6 +119,7 @@ void CarTemplates::registerAll(engine::TemplateLibrary& library) {
             fitting.wheelRadius = content::CarModel::dimensions(body).wheelRadius;
             equip(car, fitting);
             CarComponents::fit(car);
+            GirlDoorHandler::fit(car);
             return car;
         });
     }

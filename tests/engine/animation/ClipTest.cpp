@@ -125,7 +125,7 @@ TEST(HumanoidRigTest, BuildsEveryBoneAtItsPlaceAndTheAnimatorFindsThem) {
 TEST(HumanoidClipsTest, EveryClipIsNamedAndGivesAFinitePose) {
     const auto& clips = content::HumanoidClips::get();
     const auto all = clips.all();
-    EXPECT_EQ(all.size(), 22u);
+    EXPECT_EQ(all.size(), 23u);
     Pose p;
     for (const auto& c : all) {
         ASSERT_TRUE(c);
