@@ -10,6 +10,7 @@
 #include "game/companion/CompanionSetup.h"
 #include "game/player/DriveVehicle.h"
 #include "game/player/OnFootSetup.h"
+#include "game/traffic/PopulationSetup.h"
 #include "game/ui/AdsHandler.h"
 #include "game/ui/GetInPrompt.h"
 #include "game/ui/HaveroGame.h"
@@ -27,6 +28,7 @@ namespace game {
 std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, GameSettings settings) {
     OnFootSetup::install(world);
     CompanionSetup::install(world);
+    PopulationSetup::install(world);
     CarTemplates::registerAll(world.templates());
     BikeTemplates::registerAll(world.templates());
     TrafficCarTemplates::registerAll(world.templates());
@@ -47,8 +49,10 @@ std::function<void(engine::Scene&)> GameSetup::install(engine::World& world, Gam
     return [settings = std::move(settings), houseAd](engine::Scene& scene) {
         SafetyNet::addTo(scene);
         Skidmarks::addTo(scene);
-        if (OnFootSetup::addTo(scene) == nullptr) return;
+        AIContoller* manager = OnFootSetup::addTo(scene);
+        if (manager == nullptr) return;
         CompanionSetup::addTo(scene);
+        PopulationSetup::addTo(scene, *manager);
         if (settings.controlMode == ControlMode::touch)
             TouchPanel::build(scene);
         else

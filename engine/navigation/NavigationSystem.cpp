@@ -33,6 +33,8 @@ constexpr int kCorners = 4;
 // polygons an agent is pushed over before it merges them away.
 constexpr int kCorridorSlack = 64;
 constexpr float kArriveEpsilon = 1e-3f;  // m
+// m: a move by someone else up to this (or the agent's radius, if larger) keeps the path.
+constexpr float kSmallMove = 0.1f;
 
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -88,6 +90,10 @@ struct NavigationSystem::Impl {
     // be made.
     static bool growCrowd(Impl& s, NavMesh& mesh, const NavigationSettings& settings);
     static void steer(Impl& s, Agent& a, float dt);
+    // Someone else moved a placed agent's object by at most the agent's radius (a motor
+    // turning the figure, physics settling it on the ground): the agent and its path
+    // follow to `p` on the mesh, so the path is kept. False for a longer move.
+    static bool followSmallMove(Impl& s, Agent& a, const Vec3& p);
 };
 
 NavigationSystem::NavigationSystem(NavigationSettings settings)
@@ -446,6 +452,19 @@ bool NavigationSystem::warpAgent(NavMeshAgent& agent, const Vec3& position) {
 // ---------------------------------------------------------------------------------------
 // The frame step
 
+bool NavigationSystem::Impl::followSmallMove(Impl& s, Agent& a, const Vec3& p) {
+    dtCrowdAgent* ag = s.crowd->getEditableAgent(a.crowdIndex);
+    if (ag == nullptr || !math::isFinite(p)) return false;
+    const float dx = p.x - ag->npos[0], dz = p.z - ag->npos[2];
+    if (dx * dx + dz * dz > std::max(a.sent.radius, kSmallMove) * std::max(a.sent.radius, kSmallMove)) return false;
+    const dtQueryFilter* filter = &s.filters[size_t(a.filter)];
+    const float to[3] = {p.x, p.y, p.z};
+    if (!ag->corridor.movePosition(to, s.query.get(), filter)) return false;
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    if (a.corridor && !a.corridor->movePosition(to, s.query.get(), filter)) return false;
+    return true;
+}
+
 // Desired velocity and remaining distance from the agent's corridor at its position.
 void NavigationSystem::Impl::steer(Impl& s, Agent& a, float dt) {
     NavMeshAgent& agent = *a.agent;
@@ -578,8 +597,9 @@ void NavigationSystem::animate(float deltaTime) {
                 agent.desiredVelocity_ = agent.velocity_ = Vec3(0);
                 continue;
             }
-        } else if (agent.updatePosition && agent.transform().poseVersion() != a.seenPose) {
-            // Someone else moved the object: the agent goes where it was put.
+        } else if (agent.updatePosition && agent.transform().poseVersion() != a.seenPose &&
+                   !Impl::followSmallMove(s, a, agent.transform().position())) {
+            // Someone else moved the object far: the agent goes where it was put.
             warpAgent(agent, agent.transform().position());
             if (a.crowdIndex < 0) continue;
         }

@@ -80,13 +80,6 @@ AIContoller* OnFootSetup::addTo(engine::Scene& scene) {
         auto& manager = population.addComponent<AIContoller>();
         manager.playerCamera = onFoot;
         manager.vehicleCamera = chase;
-        const engine::TemplateLibrary& library = scene.world().templates();
-        for (const char* name : {content::ModelTemplates::kCarHatchback, content::ModelTemplates::kCarSedan,
-                                 content::ModelTemplates::kCarVan})
-            if (engine::TemplateRef t = library.find(name)) manager.vehiclesPrefabs.push_back(t);
-        for (int i = 0; i < content::ModelTemplates::kPedestrianCount; ++i)
-            if (engine::TemplateRef t = library.find(content::ModelTemplates::pedestrianTemplateName(i)))
-                manager.humansPrefabs.push_back(t);
         return &manager;
     });
 }

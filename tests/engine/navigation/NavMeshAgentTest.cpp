@@ -121,6 +121,23 @@ TEST_F(AgentOnGround, WarpAndOutsideMovesPutTheAgentWhereItIsSent) {
     EXPECT_NEAR(a.remainingDistance(), glm::distance(Vec3(-5, 0, -5), Vec3(10, 0, 0)), 0.4f);
 }
 
+// Small moves by others (a motor turning the object, physics settling it by a few
+// centimetres) keep the path: the agent is never left waiting for a new one and walks on.
+TEST_F(AgentOnGround, SmallOutsideMovesKeepThePath) {
+    NavMeshAgent& a = w.agent({-10, 0, 0});
+    a.updateRotation = false;
+    a.setDestination({10, 0, 0});
+    w.tw.step(2);
+    ASSERT_TRUE(a.hasPath());
+    for (int i = 0; i < 480; ++i) {
+        Transform& t = a.transform();
+        t.setPositionAndRotation(t.position() + Vec3(0, 0, i % 2 == 0 ? 0.05f : -0.05f), math::euler(0, float(i), 0));
+        w.tw.step();
+        ASSERT_FALSE(a.pathPending()) << "frame " << i;
+    }
+    EXPECT_LT(flatDistance(a.transform().position(), {10, 0, 0}), 0.5f);
+}
+
 TEST_F(AgentOnGround, ResetPathStandsTheAgentStill) {
     NavMeshAgent& a = w.agent({-10, 0, 0});
     a.setDestination({10, 0, 0});
