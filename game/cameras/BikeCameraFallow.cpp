@@ -218,7 +218,7 @@ void BikeCameraFallow::PlaceThirdPerson() {
     wantedRotation = vehicle.rotation() * math::angleAxis(yaw, math::kUp) * math::angleAxis(pitch, math::kRight);
     if (input().getKey(engine::Key::B)) wantedRotation = wantedRotation * math::angleAxis(180, math::kUp);
     if (time().time() > kEasingStart)
-        currentRotation = math::lerp(currentRotation, wantedRotation, math::clamp01(TPSRotationDamping * dt));
+        currentRotation = math::slerp(currentRotation, wantedRotation, CameraAim::easeShare(TPSRotationDamping, dt));
     else
         currentRotation = wantedRotation;
 

@@ -1,5 +1,7 @@
 #include "game/cameras/CameraAim.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RaycastHit.h"
@@ -19,6 +21,11 @@ void CameraAim::lookAt(engine::Transform& self, const engine::Vec3& point) {
 bool CameraAim::hides(const engine::RaycastHit& hit, const engine::Transform& vehicle) {
     if (hit.isTrigger || hit.gameObject == nullptr) return false;
     return !hit.gameObject->transform().isChildOf(vehicle);
+}
+
+float CameraAim::easeShare(float rate, float dt) {
+    if (!(rate > 0) || !(dt > 0)) return 0;
+    return 1 - std::exp(-rate * dt);
 }
 
 }  // namespace game

@@ -18,6 +18,12 @@ public:
     // Whether a ray's first hit stands between a vehicle and a camera: a solid collider
     // (not a trigger) that is neither the vehicle's object nor one of its descendants.
     static bool hides(const engine::RaycastHit& hit, const engine::Transform& vehicle);
+    // The share of the way that an ease at `rate` per second covers in `dt` seconds:
+    // 1 - e^(-rate x dt), close to rate x dt for short frames. Two frames of dt cover what
+    // one of 2 dt does, so a view eased with it (by spherical interpolation) takes the same
+    // path at any frame rate; rate x dt does not, least of all for the half turn of a
+    // look back. 0 for a rate or time that is not positive.
+    static float easeShare(float rate, float dt);
 };
 
 }  // namespace game

@@ -30,7 +30,7 @@ public:
     };
 
     engine::Ref<engine::Transform> watched;
-    float sampleSeconds = 0.25f;  // s between samples; values <= 0 record nothing
+    float sampleSeconds = 0.2f;  // s between samples (a whole number of frames at 30 and 60 a second); <= 0: none
 
     const std::vector<Sample>& path() const { return path_; }
     // [{"t", "x", "y", "z"}, ...]

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/cameras/BikeCameraFallow.h"
+#include "game/cameras/CameraAim.h"
 #include "game/vehicles/BikeControl.h"
 
 namespace game {
@@ -26,7 +27,7 @@ void Tarn_CinematicCamera::update() {
     engine::Transform& self = transform();
     const Vec3 own = self.eulerAngles();
     const engine::Quat desired = math::euler(own.x, vehicle.eulerAngles().y + 180, own.z);
-    self.setRotation(math::slerp(self.rotation(), desired, time().deltaTime() * kTurnRate));
+    self.setRotation(math::slerp(self.rotation(), desired, CameraAim::easeShare(kTurnRate, time().deltaTime())));
     trackPoint = vehicle.position() + math::kUp - self.forward() * kLead;
     self.setPosition(trackPoint);
 }

@@ -1,5 +1,7 @@
 #include "game/cameras/Tarn_FixedCamera.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -25,6 +27,22 @@ constexpr float kClearShare = 0.9f;     // of maxDistance, the spot on a clear w
 constexpr float kMaxHeight = 5;         // m above the bike
 constexpr float kMinHeightAtObstacle = 0.5f;
 constexpr float kObstacleStepBack = 5;  // m from an obstacle toward the bike
+// m either side of the bike's line of travel that a new spot keeps clear, so a bike riding
+// on does not run through the camera; and the distance from the bike's origin inside which
+// the camera would be in the bike or its rider, so the rig jumps ahead.
+constexpr float kPathClearance = 3;
+constexpr float kRunOverDistance = 1.5f;
+
+// Moves a spot ahead of the bike sideways until it is kPathClearance off the bike's line,
+// to the side it already leans to (`side`: the sign of the spread angle when it is on the line).
+void keepOffThePath(engine::Transform& rig, const engine::Transform& vehicle, float side) {
+    const Vec3 off = rig.position() - vehicle.position();
+    if (glm::dot(off, vehicle.forward()) <= 0) return;
+    const float across = glm::dot(off, vehicle.right());
+    if (std::abs(across) >= kPathClearance) return;
+    const float sign = across > 0 || (across == 0 && side >= 0) ? 1.0f : -1.0f;
+    rig.setPosition(rig.position() + vehicle.right() * (sign * kPathClearance - across));
+}
 }  // namespace
 
 float Tarn_FixedCamera::fieldOfViewAt(float distance) const {
@@ -47,7 +65,7 @@ void Tarn_FixedCamera::lateUpdate() {
     CameraAim::lookAt(self, lookPoint);
     self.translate(vehicle.forward() * (bike->speed / kCreepDivisor) * dt, engine::Space::Self);
     currentDistance = glm::length(self.position() - vehicle.position());
-    if (currentDistance > maxDistance) ChangePosition();
+    if (currentDistance > maxDistance || currentDistance < kRunOverDistance) ChangePosition();
 }
 
 void Tarn_FixedCamera::ChangePosition() {
@@ -62,11 +80,12 @@ void Tarn_FixedCamera::ChangePosition() {
     const auto hit = engine::Physics::raycast(*this, from, d, maxDistance);
     if (!hit || !CameraAim::hides(*hit, vehicle)) {
         self.setPosition(from + Vec3(0, math::clamp(a, 0, kMaxHeight), 0) + d * (maxDistance * kClearShare));
-        return;
+    } else {
+        self.setPosition(hit->point);
+        CameraAim::lookAt(self, from + Vec3(0, math::clamp(a, kMinHeightAtObstacle, kMaxHeight), 0));
+        self.translate(Vec3(0, 0, kObstacleStepBack), engine::Space::Self);
     }
-    self.setPosition(hit->point);
-    CameraAim::lookAt(self, from + Vec3(0, math::clamp(a, kMinHeightAtObstacle, kMaxHeight), 0));
-    self.translate(Vec3(0, 0, kObstacleStepBack), engine::Space::Self);
+    keepOffThePath(self, vehicle, a);
 }
 
 }  // namespace game

@@ -11,7 +11,9 @@ class BikeCameraFallow;
 // The roadside rig of the motorbike camera's FIXED view: it waits at a spot ahead of the
 // bike, turns to watch it pass, creeps slowly against the bike's way while the bike moves,
 // zooms in as the bike gets farther, and jumps to a new random spot ahead of the bike
-// once the bike is beyond `maxDistance` (or, through the camera, hidden from it).
+// once the bike is beyond `maxDistance` (or, through the camera, hidden from it). A spot
+// ahead keeps 3 m clear of the bike's line of travel, and the rig also jumps when the bike
+// comes within 1.5 m of it: the camera never ends up inside the bike or its rider.
 //
 // Runs after every frame, only while `canTrackNow` (set by the camera on entering FIXED,
 // cleared on every other re-rig). A missing `Came` stops the step (logged once); a camera
@@ -29,7 +31,7 @@ public:
 
     // Moves the rig to a new spot ahead of the bike: up to 15 degrees either side of its
     // heading, 90% of maxDistance away, or in front of the first solid obstacle on the
-    // way. Nothing while not tracking.
+    // way; then sideways off the bike's line if it is on it. Nothing while not tracking.
     void ChangePosition();
 
     // The field of view for a bike `distance` away (metres, the previous step's).
