@@ -131,6 +131,12 @@ void CreateAI::InstantiateVehicle(Node& node) {
     car.setName(kVehicleName);
     if (car.getComponent<AIVehicle>() == nullptr) return;
 
+    AIVehicle& driver = *car.getComponent<AIVehicle>();
+    driver.wayMove = departure->backward ? WayMove::Left : WayMove::Right;
+    driver.myStatue = departure->backward ? "NextPoint" : "PreviousPoint";
+    driver.currentNode = node.gameObject();
+    driver.nextNode = departure->next;
+
     engine::Transform& t = car.transform();
     // A way point straight above or below (or on top of) the car gives no heading: the car
     // keeps the level identity rotation rather than standing on its nose.

@@ -12,6 +12,7 @@
 #include "game/traffic/CreateAI.h"
 #include "game/traffic/PedestrianTemplates.h"
 #include "game/traffic/PopulationRecord.h"
+#include "game/traffic/SpawnedCarTemplates.h"
 #include "game/traffic/VehiclePath.h"
 
 namespace game {
@@ -32,13 +33,12 @@ void PopulationSetup::addTo(engine::Scene& scene, AIContoller& manager) {
         for (int i = 0; i < content::ModelTemplates::kPedestrianCount; ++i)
             if (engine::TemplateRef t = library.find(content::ModelTemplates::pedestrianTemplateName(i)))
                 manager.humansPrefabs.push_back(t);
+        manager.vehiclesPrefabs = SpawnedCarTemplates::all();
         engine::GameObject& o = scene.createObject("AISpawner");
         o.transform().setPosition(player->transform().position());
         o.addComponent<AiSpawner>().Player = player->transform();
         auto& spawner = o.addComponent<CreateAI>();
         spawner.nodeMask = 1u << uint32_t(content::ContentLayers::kTrigger);
-        // Without templates the way-point search would run every frame for nothing.
-        spawner.createVehicles = !manager.vehiclesPrefabs.empty();
         o.addComponent<PopulationRecord>();
     });
 }

@@ -11,6 +11,11 @@
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/AiSpawner.h"
 #include "game/traffic/CountedMark.h"
+#include "game/traffic/DestroyGameObject.h"
+#include "game/traffic/SpawnedCarTemplates.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "tests/fixtures/Expect.h"
 #include "tests/game/traffic/PopulationFixture.h"
 
@@ -18,6 +23,7 @@ using namespace engine;
 using game::AIVehicle;
 using game::CountedMark;
 using game::CreateAI;
+using game::DestroyGameObject;
 using game::Node;
 using testing_support::PopulationWorld;
 
@@ -168,6 +174,12 @@ TEST(Spawner, PlacesCarsAboveTheGroundFacingTheirWayWithTheLaneOffset) {
         const bool facesPrevious = glm::dot(t.forward(), towardPrevious) > 0.99f;
         const Vec3 offset = t.position() - Vec3(way.x, CreateAI::kDropHeight, way.z);
         EXPECT_NEAR(glm::dot(offset, t.forward()), 0, 1e-3f);
+        // The driver takes over from the way point it stands on.
+        const AIVehicle& driver = *car->getComponent<AIVehicle>();
+        EXPECT_EQ(driver.currentNode.get(), &node.gameObject());
+        EXPECT_EQ(driver.wayMove, facesPrevious ? game::WayMove::Left : game::WayMove::Right);
+        EXPECT_EQ(driver.myStatue, facesPrevious ? "NextPoint" : "PreviousPoint");
+        EXPECT_EQ(driver.nextNode.get(), facesPrevious || &node == &oneWay ? node.nextNode.get() : node.previousNode.get());
         if (&node == &oneWay) {
             EXPECT_FALSE(facesPrevious);
             EXPECT_LE(std::abs(glm::dot(offset, t.right())), oneWay.widthDistance / 2 + 1e-4f);
@@ -213,6 +225,33 @@ TEST(Spawner, TemplatesWithoutADriverOrEmptyEntries) {
     w.manager->vehiclesPrefabs = {nullptr};
     w.spawner->InstantiateVehicle(w.linkedWayPoint({100, 3, -225}));
     EXPECT_EQ(w.manager->currentVehicles, 1);
+}
+
+// Culling at its default 150 removes a car the spawner has just put 200 to 250 away, in
+// the next frame; the game's cars keep theirs beyond the ring.
+TEST(Spawner, TheDefaultClearDistanceCullsNewCarsAtOnce) {
+    for (const float clear : {DestroyGameObject().clearDistance, game::SpawnedCarTemplates::kClearDistance}) {
+        SCOPED_TRACE(clear);
+        PopulationWorld w;
+        w.manager->vehiclesPrefabs = {PopulationWorld::templateOf("Culled", [clear](GameObject& o) {
+            o.setTag("Vehicle");
+            auto& body = o.addComponent<MeshRenderer>();
+            body.setMesh(Mesh::box(Vec3(2, 1.5f, 4)));
+            body.setSharedMaterial(Material::create("CarBody"));
+            auto& culling = o.addComponent<DestroyGameObject>();
+            culling.clearDistance = clear;
+            culling.myRoot = o;
+            culling.myBody = body;
+            culling.vehicle = true;
+            o.addComponent<AIVehicle>();
+        })};
+        w.linkedWayPoint({0, PopulationWorld::kNodeHeight, -225});
+        w.gw.step();
+        ASSERT_EQ(w.manager->currentVehicles, 1);
+        w.gw.step();
+        EXPECT_EQ(w.manager->currentVehicles, clear < CreateAI::kRingInner ? 0 : 1);
+        EXPECT_EQ(spawnedCars(w.gw.scene()).size(), clear < CreateAI::kRingInner ? 0u : 1u);
+    }
 }
 
 // The follower keeps the spawner at the player's position and leaves its rotation alone.
