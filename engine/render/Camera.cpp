@@ -25,7 +25,7 @@ Camera* Camera::main(const Scene& scene) {
 }
 
 void Camera::setFieldOfView(float degrees) {
-    if (std::isfinite(degrees)) fieldOfView_ = std::clamp(degrees, 1.0f, 179.0f);
+    if (!std::isnan(degrees)) fieldOfView_ = std::clamp(degrees, 1.0f, 179.0f);
 }
 
 void Camera::setOrthographicSize(float size) {

@@ -41,7 +41,8 @@ public:
 
     bool orthographic() const { return orthographic_; }
     void setOrthographic(bool ortho) { orthographic_ = ortho; }
-    // Vertical field of view in degrees, kept within 1..179 (NaN leaves it as it was).
+    // Vertical field of view in degrees, kept within 1..179 (infinities too; NaN leaves it
+    // as it was).
     float fieldOfView() const { return fieldOfView_; }
     void setFieldOfView(float degrees);
     // Half the view's height in world units. A negative size draws the view turned by 180

@@ -53,12 +53,28 @@ TEST(CommandLineTest, HeadlessRunWritesAValidReportAndBeatsRealTime) {
     EXPECT_GT(r["objectCount"].get<int>(), 0);
 }
 
+TEST(CommandLineTest, TheFrameRateSetsTheGameTimeOfAHeadlessFrame) {
+    TempDir dir;
+    const auto report = dir.path() / "r.json";
+    ASSERT_EQ(runGame("--headless --scene bike --fps 30 --frames 300 --report '" + report.string() + "'", dir), 0)
+        << slurp(dir.path() / "out.txt");
+    const auto r = nlohmann::json::parse(slurp(report));
+    EXPECT_EQ(r["frames"], 300);
+    EXPECT_NEAR(r["simulatedSeconds"].get<double>(), 10.0, 1e-3);
+    // The bike scene's camera reports its view and the path it took, every 0.2 s.
+    EXPECT_EQ(r["bikeCamera"]["mode"], "TPS");
+    EXPECT_EQ(r["bikeCamera"]["path"].size(), 50u);
+}
+
 TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
     struct Case { const char* args; const char* message; };
     const Case cases[] = {
         {"--bogus", "unknown option '--bogus'"},
         {"--frames", "needs a value"},
         {"--frames ten", "--frames takes a whole number"},
+        {"--fps 0", "--fps takes a whole number from 1 to 1000, not '0'"},
+        {"--fps 1001", "--fps takes a whole number from 1 to 1000"},
+        {"--fps 29.97", "--fps takes a whole number from 1 to 1000"},
         {"--headless --input /nonexistent/script.txt", "cannot read input file"},
         {"--headless --input /", "cannot read input file /"},
         {"--headless --scene nowhere", "no scene named 'nowhere'"},

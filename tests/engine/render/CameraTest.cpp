@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -23,7 +24,10 @@ protected:
 
 TEST_F(CameraTest, FieldOfViewIsKeptWithinOneTo179Degrees) {
     struct Case { float in, out; };
-    const Case cases[] = {{60, 60}, {0, 1}, {-30, 1}, {1, 1}, {179, 179}, {200, 179}, {std::nanf(""), 179}};
+    const float inf = std::numeric_limits<float>::infinity();
+    // NaN keeps the value before it; infinities are outside the range like any other.
+    const Case cases[] = {{60, 60}, {0, 1}, {-30, 1}, {1, 1}, {179, 179}, {200, 179}, {std::nanf(""), 179},
+                          {-inf, 1}, {45, 45}, {inf, 179}, {0.5f, 1}, {179.5f, 179}};
     Camera& cam = make();
     for (const Case& c : cases) {
         cam.setFieldOfView(c.in);

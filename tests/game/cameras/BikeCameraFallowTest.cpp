@@ -211,13 +211,7 @@ TEST(BikeCameraFallow, DragOnTheRelayElementOrbitsTheViewAndItSpringsBackAtSpeed
     area.addComponent<game::Tarn_UIDrag>().Came = *f.camera;
     f.gw.run(1.5);
 
-    Input& in = f.gw.input();
-    in.postPointer(0, {1000, 360}, true);
-    f.gw.step();
-    in.postPointerMove(0, {900, 380});
-    f.gw.step();
-    in.postPointer(0, {900, 380}, false);
-    f.gw.step();
+    camera_test::dragPointer(f.gw, 0, {1000, 360}, {900, 380});
     EXPECT_FLOAT_EQ(f.camera->orbitX, -100 * 7.5f * 0.02f);
     EXPECT_FLOAT_EQ(f.camera->orbitY, -20 * 5 * 0.02f);
     f.gw.run(3);  // at rest the orbit stays as dragged, and the view eases onto it
@@ -225,12 +219,7 @@ TEST(BikeCameraFallow, DragOnTheRelayElementOrbitsTheViewAndItSpringsBackAtSpeed
     EXPECT_NEAR(math::signedAngle(Vec3(0, 0, -1), Vec3(back.x, 0, back.z), math::kUp), -15, 0.2f);
 
     // A drag on the left half reaches no orbit.
-    in.postPointer(1, {300, 360}, true);
-    f.gw.step();
-    in.postPointerMove(1, {200, 360});
-    f.gw.step();
-    in.postPointer(1, {200, 360}, false);
-    f.gw.step();
+    camera_test::dragPointer(f.gw, 1, {300, 360}, {200, 360});
     EXPECT_FLOAT_EQ(f.camera->orbitX, -15);
 
     f.cruise(10);

@@ -11,7 +11,7 @@
 #include "game/cameras/Tarn_CinematicCamera.h"
 #include "game/cameras/Tarn_FixedCamera.h"
 #include "game/vehicles/BikeControl.h"
-#include "tests/fixtures/GameWorld.h"
+#include "tests/game/cameras/CameraFixture.h"
 
 namespace camera_test {
 
@@ -66,12 +66,7 @@ public:
         c.setTrigger(trigger);
         return o;
     }
-    void pressC() {
-        gw.input().postKey(engine::Key::C, true);
-        gw.step();
-        gw.input().postKey(engine::Key::C, false);
-        gw.step();
-    }
+    void pressC() { pressKey(gw, engine::Key::C); }
     // The bike moving along its heading at `mps` metres a second (speed measure to match).
     void cruise(float mps) {
         body->setVelocity(bike->transform().forward() * mps);

@@ -1,12 +1,31 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/player/GameControl.h"
 #include "tests/fixtures/GameWorld.h"
 
 namespace camera_test {
+
+// One press and release of `key`, a frame each.
+inline void pressKey(testing_support::GameWorld& gw, engine::Key key) {
+    gw.input().postKey(key, true);
+    gw.step();
+    gw.input().postKey(key, false);
+    gw.step();
+}
+
+// Pointer `id` pressed at `from`, moved to `to` and released there, a frame each.
+inline void dragPointer(testing_support::GameWorld& gw, int id, engine::Vec2 from, engine::Vec2 to) {
+    gw.input().postPointer(id, from, true);
+    gw.step();
+    gw.input().postPointerMove(id, to);
+    gw.step();
+    gw.input().postPointer(id, to, false);
+    gw.step();
+}
 
 inline constexpr int kWallLayer = 9;
 inline constexpr uint32_t kWallMask = 1u << kWallLayer;
@@ -31,12 +50,7 @@ public:
         o.addComponent<engine::BoxCollider>().setSize(size);
         return o;
     }
-    void pressC() {
-        gw.input().postKey(engine::Key::C, true);
-        gw.step();
-        gw.input().postKey(engine::Key::C, false);
-        gw.step();
-    }
+    void pressC() { pressKey(gw, engine::Key::C); }
 
     testing_support::GameWorld gw;
     game::GameControl* hub = nullptr;

@@ -9,7 +9,7 @@
 #include "game/cameras/Tarn_CameraCarSelection.h"
 #include "game/cameras/Tarn_HoodCamera.h"
 #include "game/cameras/Tarn_WheelCamera.h"
-#include "tests/fixtures/GameWorld.h"
+#include "tests/game/cameras/CameraFixture.h"
 
 using namespace engine;
 using game::Tarn_CameraCarSelection;
@@ -26,15 +26,7 @@ struct Showcase {
         orbit->target = centre->transform();
     }
     // A drag anywhere on the screen (no widget there) by `delta` pixels, in one move.
-    void drag(Vec2 delta) {
-        const Vec2 from(640, 360);
-        gw.input().postPointer(0, from, true);
-        gw.step();
-        gw.input().postPointerMove(0, from + delta);
-        gw.step();
-        gw.input().postPointer(0, from + delta, false);
-        gw.step();
-    }
+    void drag(Vec2 delta) { camera_test::dragPointer(gw, 0, {640, 360}, Vec2(640, 360) + delta); }
     float distance() const { return glm::length(orbit->transform().position() - centre->transform().position()); }
 
     testing_support::GameWorld gw;
