@@ -24,6 +24,7 @@
 #include "game/cameras/BikeCameraFallow.h"
 #include "game/cameras/CameraImpactRelay.h"
 #include "game/cameras/CameraPathRecorder.h"
+#include "game/cameras/FreePointer.h"
 #include "game/cameras/Tarn_CameraCarSelection.h"
 #include "game/cameras/Tarn_CinematicCamera.h"
 #include "game/cameras/Tarn_FOVForCinematicCamera.h"
@@ -167,6 +168,7 @@ game::BikeCameraFallow& cameraRig(engine::Scene& scene, GameObject& bike) {
     area.offsetMax = Vec2(0);
     area.color = Vec4(1, 1, 1, 0);  // takes the drags, draws nothing
     drag.addComponent<game::Tarn_UIDrag>().Came = camera;
+    drag.addComponent<game::FreePointer>();  // the mouse drags on it instead of turning a view
 
     auto& hint = scene.createObject("CameraHint").addComponent<engine::TextWidget>();
     hint.place(engine::Anchor::TopLeft, Vec2(16, -12), Vec2(620, 30));
@@ -240,6 +242,7 @@ GameObject& BikeScenes::buildShowroom(engine::Scene& scene) {
     auto& orbit = cam.gameObject().addComponent<game::Tarn_CameraCarSelection>();
     orbit.target = centre.transform();
     orbit.distance = kShowroomDistance;
+    cam.gameObject().addComponent<game::FreePointer>();  // the mouse drags anywhere to turn it
     return root;
 }
 

@@ -129,6 +129,7 @@ TEST(BikeScene, TheCheckedInRideVisitsEveryView) {
     ASSERT_NE(w.bike, nullptr);
     EXPECT_TRUE(w.eye->gameObject().compareTag("MainCamera"));
     EXPECT_NE(gw.scene().findObjectOfType<game::Tarn_FOVForCinematicCamera>(), nullptr);
+    EXPECT_FALSE(gw.input().mouseLook());  // the pointer is free to drag on the relay
 
     std::vector<CameraMode> views;
     bool orbited = false, pulledIn = false, lookedBack = false, kicked = false, slowed = false;
@@ -205,6 +206,12 @@ TEST(BikeScene, TheShowroomSpinsItsCameraRoundTheBike) {
     gw.run(2);
     EXPECT_NEAR(orbit->orbitYaw - yaw, 250, 5);
     EXPECT_NEAR(glm::length(orbit->transform().position() - orbit->target->position()), orbit->distance, 1e-3f);
+
+    // The pointer is free here; a scene loaded after it has mouse look again.
+    EXPECT_FALSE(gw.input().mouseLook());
+    ASSERT_TRUE(world.loadScene(content::kTrackSceneName));
+    gw.step();
+    EXPECT_TRUE(gw.input().mouseLook());
 }
 
 }  // namespace
