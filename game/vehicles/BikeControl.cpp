@@ -1,6 +1,7 @@
 #include "game/vehicles/BikeControl.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -452,7 +453,7 @@ void BikeControl::wheelBrakesAndGrip(int index, bike::WheelData& w, engine::Whee
     } else if (brake) {
         return;  // the hand brake never brakes the front wheel
     } else {
-        c.setBrakeTorque(accel == 0 ? kIdleBrake : 0.0f);
+        c.setBrakeTorque(accel == 0 ? std::min(kIdleBrake, tyreReach(c)) : 0.0f);
         slip += (1 - slip) * 0.02f;
         lockedWheelAngle = w.spinAngle;
         return;
@@ -460,6 +461,13 @@ void BikeControl::wheelBrakesAndGrip(int index, bike::WheelData& w, engine::Whee
     wantedRPM = 0;
     c.setBrakeTorque(bikeSetting.brakePower);
     w.spinAngle = lockedWheelAngle;
+}
+
+float BikeControl::tyreReach(const engine::WheelCollider& c) const {
+    const std::optional<engine::WheelHit> hit = c.groundHit();
+    if (!hit) return std::numeric_limits<float>::infinity();
+    const float reach = kTyreShare * c.forwardFriction().limitFor(c.gripLimit()) * hit->force * c.radius();
+    return std::isfinite(reach) ? std::max(reach, 0.0f) : 0.0f;
 }
 
 float BikeControl::gripStiffness() const {
@@ -576,7 +584,9 @@ void BikeControl::torqueAndSteering(bike::WheelData& w, engine::WheelCollider& c
             c.setMotorTorque(0);
         } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
                    (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {
-            c.setMotorTorque(finiteOr0(torque + 0.9f * c.motorTorque()));
+            // The boost's extra torque reaches the road as a larger share of the tyre.
+            const float boost = bikeSetting.bikePower > 0 ? curTorque / bikeSetting.bikePower : 1.0f;
+            c.setMotorTorque(std::min(finiteOr0(torque + 0.9f * c.motorTorque()), boost * tyreReach(c)));
         } else {
             c.setMotorTorque(0);
             c.setBrakeTorque(kLimitBrake);

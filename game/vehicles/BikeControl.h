@@ -49,6 +49,12 @@ public:
     static constexpr float kAirbornePush = 10000;  // N down per wheel while both are in the air
     static constexpr float kIdleBrake = 3000;    // N*m on a wheel with the throttle closed
     static constexpr float kLimitBrake = 2000;   // N*m on the back wheel over the speed limit
+    // Share of what a tyre passes at its present load that the engine's drive and its
+    // braking with the throttle closed may ask of a wheel on the ground (the boost's extra
+    // torque raises the drive's share in proportion). More only spins or locks the wheel,
+    // and a spinning or locked tyre holds nothing sideways: the bike would slew round
+    // under throttle, or slide straight on when it is closed.
+    static constexpr float kTyreShare = 0.7f;
 
     engine::Required<AIVehicle> aiVehicle;  // found at start
     bike::BikeWheels bikeWheels;
@@ -102,6 +108,9 @@ public:
     const std::vector<bike::WheelData>& wheels() const { return wheelData; }
     // The back wheel's friction stiffness for the present grip divisor.
     float gripStiffness() const;
+    // The most torque the engine drives or idle-brakes the wheel `c` with: kTyreShare of
+    // what its tyre passes at the load of its last contact; without contact no limit.
+    float tyreReach(const engine::WheelCollider& c) const;
     // Torque factor of the present engine RPM.
     float efficiency() const;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "content/city/CityScenes.h"
@@ -107,16 +110,24 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
 }
 
-// The checked-in ride: walk to the parked motorbike, get on, ride a lap of the square,
-// slide to a stop on the hand brake leaving skid marks, and get off.
-TEST(RideBike, ScriptedRideGetsOnRidesSlidesAndGetsOff) {
+// The checked-in ride: walk to the parked motorbike, get on, ride round three sides of
+// the square with a wheelie on the boost along the third, slide to a stop on the hand
+// brake leaving skid marks, and get off.
+TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     testing_support::GameWorld gw;
     engine::World& world = gw.world();
     ASSERT_NO_FATAL_FAILURE(startCity(gw, CITYDRIVE_RIDE_FILE));
     nlohmann::json whileRiding;
-    for (int i = 0; i < 60 * 65 && !world.quitRequested(); ++i) {
+    const game::BikeControl* bike = nullptr;
+    float highestWheelie = 0, worstTilt = 0, wheelieSpeed = 0;
+    for (int i = 0; i < 60 * 40 && !world.quitRequested(); ++i) {
         world.tick(1.0f / 60.0f);
         if (whileRiding.is_null() && world.time().time() > 12) whileRiding = world.report(1.0)["vehicle"];
+        if (bike == nullptr) bike = world.scene().findObjectOfType<game::BikeControl>();
+        if (bike == nullptr) continue;
+        if (bike->wheelieAngle > highestWheelie) highestWheelie = bike->wheelieAngle, wheelieSpeed = bike->speed;
+        const engine::Vec3 e = bike->transform().eulerAngles();
+        worstTilt = std::max({worstTilt, std::abs(engine::math::deltaAngle(0, e.x)), std::abs(engine::math::deltaAngle(0, e.z))});
     }
     ASSERT_TRUE(world.quitRequested());
     EXPECT_EQ(whileRiding["current"], "Motorbike") << whileRiding.dump();
@@ -125,15 +136,22 @@ TEST(RideBike, ScriptedRideGetsOnRidesSlidesAndGetsOff) {
     EXPECT_TRUE(vehicle["onFoot"].get<bool>());
     ASSERT_EQ(vehicle["rides"].size(), 1u) << vehicle.dump();
     EXPECT_EQ(vehicle["rides"][0]["vehicle"], "Motorbike");
-    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 250);  // round the square
-    // The slide left its marks, and the bike stands upright where it stopped.
+    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 180);  // three sides of the square
+    EXPECT_GT(vehicle["rides"][0]["topSpeed"].get<float>(), 50);
+    // The wheelie: the front up on the boost, the physical bike on both wheels throughout.
+    EXPECT_GT(highestWheelie, 20);
+    EXPECT_GT(wheelieSpeed, 50);
+    EXPECT_LT(worstTilt, 5);
+    // The slide left its marks, and the bike stands upright where it stopped, in the square.
     const auto* marks = world.scene().findObjectOfType<game::Skidmarks>();
     ASSERT_NE(marks, nullptr);
     EXPECT_GT(marks->marksAdded(), 10);
-    const auto* bike = world.scene().findObjectOfType<game::BikeControl>();
     ASSERT_NE(bike, nullptr);
     EXPECT_NEAR(engine::math::deltaAngle(0, bike->transform().eulerAngles().z), 0, 1);
     EXPECT_LT(bike->speed, 1);
+    EXPECT_EQ(bike->wheelieAngle, 0);
+    const engine::Vec3 p = bike->transform().position();
+    EXPECT_TRUE(p.x > -125 && p.x < 0 && p.z > -125 && p.z < 0) << p.x << ", " << p.z;
 }
 
 // The first minute of the thirty-minute soak: the player gets in and drives laps of the

@@ -54,33 +54,61 @@ TEST(BikeBalance, LeansIntoTheSteeringUpTo45DegreesFromSpeed100) {
     }
 }
 
-TEST(BikeBalance, StandsAndRidesThirtySecondsOfCirclesUpright) {
-    CarScene cs;
-    BikeControl& bike = cs.addBike(VehicleStatus::Player);
-    cs.steps(100);  // standing
-    EXPECT_NEAR(roll(bike), 0, 0.5f);
-    EXPECT_LT(glm::length(bodyOf(bike).velocity()), 0.05f);
-    cs.hub().VehicleAccelForward(1);
-    cs.hub().VehicleSteer(0.5f);
-    float worstRoll = 0, worstPitch = 0, lowest = 10, highest = -10, turned = 0;
-    float lastYaw = bike.transform().eulerAngles().y;
-    for (int i = 0; i < 1500; ++i) {
-        cs.steps(1);
-        worstRoll = std::max(worstRoll, std::abs(roll(bike)));
-        worstPitch = std::max(worstPitch, std::abs(math::deltaAngle(0, bike.transform().eulerAngles().x)));
-        lowest = std::min(lowest, bike.transform().position().y);
-        highest = std::max(highest, bike.transform().position().y);
-        const float yaw = bike.transform().eulerAngles().y;
-        turned += math::deltaAngle(lastYaw, yaw);
-        lastYaw = yaw;
+// Thirty seconds of circles as a rider rides them, from standing: the physical bike stays
+// upright on its wheels, the body model leans into the turn (by speed / 100 of 45 degrees
+// at full steering), the cornering stays within the tyres' grip (no more than about 1.2 g)
+// and the bike keeps to its circle on the ground.
+TEST(BikeBalance, RidesThirtySecondsOfCirclesUprightWithinTheTyresGrip) {
+    struct Case {
+        const char* what;
+        float throttle, steer;  // the throttle sets the wheel speed it asks for: 0.1 ~ speed 46
+        float minTurns;
+    };
+    const Case cases[] = {
+        {"full steering at a crawl", 0.03f, 1, 3},
+        {"full steering at speed 40", 0.09f, -1, 1.8f},
+        {"half steering at speed 55", 0.12f, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarScene cs;
+        BikeControl& bike = cs.addBike(VehicleStatus::Player);
+        cs.steps(100);  // standing
+        EXPECT_NEAR(roll(bike), 0, 0.5f);
+        EXPECT_LT(glm::length(bodyOf(bike).velocity()), 0.05f);
+        cs.hub().VehicleAccelForward(c.throttle);
+        cs.hub().VehicleSteer(c.steer);
+        float worstRoll = 0, worstPitch = 0, lowest = 10, highest = -10, turned = 0, worstG = 0, farthest = 0;
+        float lastYaw = bike.transform().eulerAngles().y;
+        Vec3 lastVelocity = bodyOf(bike).velocity();
+        for (int i = 0; i < 1500; ++i) {
+            cs.steps(1);
+            const engine::Transform& t = bike.transform();
+            worstRoll = std::max(worstRoll, std::abs(roll(bike)));
+            worstPitch = std::max(worstPitch, std::abs(math::deltaAngle(0, t.eulerAngles().x)));
+            lowest = std::min(lowest, t.position().y);
+            highest = std::max(highest, t.position().y);
+            farthest = std::max(farthest, glm::length(t.position()));
+            const float yaw = t.eulerAngles().y;
+            turned += math::deltaAngle(lastYaw, yaw);
+            lastYaw = yaw;
+            const Vec3 v = bodyOf(bike).velocity();
+            if (i > 50) worstG = std::max(worstG, std::abs(glm::dot(v - lastVelocity, t.right())) / 0.02f / 9.81f);
+            lastVelocity = v;
+        }
+        EXPECT_LT(worstRoll, 1);
+        EXPECT_LT(worstPitch, 5);
+        EXPECT_GT(lowest, -0.15f);
+        EXPECT_LT(highest, 0.3f);
+        EXPECT_GT(std::abs(turned), c.minTurns * 360);
+        EXPECT_GT(turned * c.steer, 0);  // round the way it steers
+        EXPECT_LT(worstG, 1.2f);
+        EXPECT_LT(farthest, 150);  // circling, not drifting off
+        EXPECT_GT(bike.speed, 4);
+        // Into the turn: the lean follows the steering, growing with the speed.
+        EXPECT_NEAR(bike.leanAngle, 1.5f * bike.steer2 * std::min(bike.speed / 100, 1.0f), 1);
+        EXPECT_LT(bike.leanAngle * c.steer, 0);
     }
-    EXPECT_LT(worstRoll, 1);
-    EXPECT_LT(worstPitch, 5);
-    EXPECT_GT(lowest, -0.15f);
-    EXPECT_LT(highest, 0.3f);
-    EXPECT_GT(turned, 2 * 360);  // circles to the right
-    EXPECT_LT(bike.leanAngle, 0);  // into the turn (a little: the lean grows with speed)
-    EXPECT_GT(bike.speed, 4);
 }
 
 TEST(BikeBalance, RollIsHeldAtZeroOrAt180UpsideDown) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -112,6 +114,7 @@ TEST(BikeRiding, SteeringLockFallsWithSpeed) {
 }
 
 TEST(BikeRiding, BrakesByCommand) {
+    constexpr float kReach = -1;  // the idle brake: what the wheel's tyre passes (see below)
     struct Case {
         const char* what;
         float accel;
@@ -122,7 +125,7 @@ TEST(BikeRiding, BrakesByCommand) {
         // The front wheel keeps the 123 it had: the hand brake never brakes it.
         {"hand brake, throttle closed", 0, true, 123, 8000},
         {"hand brake with throttle", 0.5f, true, 123, 8000},
-        {"throttle closed: idle brake", 0, false, BikeControl::kIdleBrake, BikeControl::kIdleBrake},
+        {"throttle closed: idle brake", 0, false, kReach, kReach},
         {"throttle open", 0.5f, false, 0, 0},
         {"negative throttle in gear 1 brakes both", -0.5f, false, 8000, 8000},
     };
@@ -136,13 +139,115 @@ TEST(BikeRiding, BrakesByCommand) {
         aiOf(bike).AIAccel = c.accel;
         aiOf(bike).AIBrake = c.brake;
         holdSpeed(cs, bike, 30, 1);
-        EXPECT_FLOAT_EQ(front(bike).brakeTorque(), c.frontBrake);
-        EXPECT_FLOAT_EQ(back(bike).brakeTorque(), c.backBrake);
+        for (engine::WheelCollider* w : {&front(bike), &back(bike)}) {
+            const float expected = w == &front(bike) ? c.frontBrake : c.backBrake;
+            if (expected != kReach) {
+                EXPECT_FLOAT_EQ(w->brakeTorque(), expected);
+                continue;
+            }
+            // About 0.7 x 1.15 x half the bike's weight x the radius (the load of the step before).
+            EXPECT_NEAR(w->brakeTorque(), 0.7f * 1.15f * 110 * 9.81f * 0.3f, 50);
+            EXPECT_NEAR(w->brakeTorque(), bike.tyreReach(*w), 50);
+        }
         if (c.brake || c.accel < 0) {
             EXPECT_FLOAT_EQ(bike.wantedRPM, 0);
             EXPECT_FLOAT_EQ(back(bike).motorTorque(), 0);  // the engine never drives a braked wheel
         }
     }
+}
+
+// The engine's torque builds up to some ten times gear x power (about 10 kN*m in first
+// gear), far past the few hundred N*m a motorbike's back tyre passes; closed, the throttle
+// asks 3000 N*m of each wheel. On the ground both are held to kTyreShare of what the tyre
+// passes at its load, the boost's drive raised by shiftPower / bikePower; in the air the
+// wheel gets them whole.
+TEST(BikeRiding, TheEngineAsksNoTyreForMoreThanItsShareOfWhatItPasses) {
+    struct Case {
+        const char* what;
+        float height, accel;
+        bool boost;
+    };
+    const Case cases[] = {
+        {"drive on the ground", 0, 1, false},
+        {"boosted drive on the ground", 0, 1, true},
+        {"idle brake on the ground", 0, 0, false},
+        {"drive in the air", 20, 1, false},
+        {"idle brake in the air", 20, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarScene cs;
+        BikeControl& bike = cs.addBike(VehicleStatus::AI, {0, c.height, 0}, [](BikeControl& bc) { bc.bikeSetting.automaticGear = false; });
+        cs.steps(c.height > 0 ? 2 : 25);
+        bike.currentGear = 2;
+        bike.NeutralGear = false;
+        aiOf(bike).AIAccel = c.accel;
+        bike.shift = c.boost;
+        if (c.height > 0) {
+            cs.steps(3);
+        } else {
+            holdSpeed(cs, bike, 60, 10);
+        }
+        ASSERT_EQ(bike.shifting, c.boost);
+        const engine::WheelCollider& w = back(bike);
+        const std::optional<engine::WheelHit> hit = w.groundHit();
+        ASSERT_EQ(hit.has_value(), c.height == 0);
+        // The torques were set from the load of the step before: within a few per cent.
+        const float reach = hit ? 0.7f * 1.15f * hit->force * 0.3f : 0;
+        if (hit) {
+            EXPECT_GT(hit->force, 900);  // half the bike's weight and more
+            EXPECT_NEAR(bike.tyreReach(w), reach, reach * 1e-4f);
+        } else {
+            EXPECT_EQ(bike.tyreReach(w), std::numeric_limits<float>::infinity());
+        }
+        if (c.accel > 0) {
+            const float share = c.boost ? 150.0f / 120.0f : 1.0f;
+            if (hit)
+                EXPECT_NEAR(w.motorTorque(), share * reach, reach * 0.05f);
+            else
+                EXPECT_GT(w.motorTorque(), 1000);  // building up, past the ~270 a tyre passes
+        } else if (hit) {
+            EXPECT_NEAR(w.brakeTorque(), reach, reach * 0.05f);
+            EXPECT_NEAR(front(bike).brakeTorque(), bike.tyreReach(front(bike)), reach * 0.05f);
+        } else {
+            EXPECT_FLOAT_EQ(w.brakeTorque(), BikeControl::kIdleBrake);
+            EXPECT_FLOAT_EQ(front(bike).brakeTorque(), BikeControl::kIdleBrake);
+        }
+    }
+}
+
+// Full throttle from standstill: the back wheel keeps rolling with the road (no slewing
+// round), the bike runs straight and reaches the boost's speed of 50 within 50 m and
+// 7 s; held with full steering, it turns without sliding out.
+TEST(BikeRiding, FullThrottleRunsStraightToSpeed50AndTurnsWithoutSlidingOut) {
+    CarScene cs;
+    BikeControl& bike = cs.addBike(VehicleStatus::Player);
+    cs.steps(25);
+    cs.hub().VehicleAccelForward(1);
+    const Vec3 start = bike.transform().position();
+    float worstSlide = 0;
+    int steps = 0;
+    while (bike.speed <= 50 && steps < 500) {
+        cs.steps(1);
+        ++steps;
+        worstSlide = std::max(worstSlide, std::abs(back(bike).groundHit()->sidewaysSlip));
+    }
+    EXPECT_LT(steps * 0.02f, 7);
+    EXPECT_LT(glm::distance(bike.transform().position(), start), 70);
+    EXPECT_GE(bike.currentGear, 2);
+    EXPECT_NEAR(bike.transform().eulerAngles().y, 0, 0.5f);  // still heading north
+    EXPECT_LT(worstSlide, 0.05f);
+    // Full steering at full throttle: the bike's path follows its heading.
+    cs.hub().VehicleSteer(1);
+    float worstAngle = 0;
+    for (int i = 0; i < 250; ++i) {
+        cs.steps(1);
+        const Vec3 v = bodyOf(bike).velocity();
+        const float across = std::abs(glm::dot(v, bike.transform().right()));
+        worstAngle = std::max(worstAngle, std::atan2(across, glm::dot(v, bike.transform().forward())) * engine::math::kRad2Deg);
+    }
+    EXPECT_GT(bike.transform().eulerAngles().y, 60);
+    EXPECT_LT(worstAngle, 8);
 }
 
 TEST(BikeRiding, HandBrakeWithThrottleLoosensTheBackWheelTowardSlipBrake) {

@@ -23,6 +23,7 @@ TEST(BikeSetup, BuildsTwoNamedWheelCollidersInTheMiddlePlane) {
     BikeControl& bike = cs.addBike(VehicleStatus::EmptyOn, {3, 0, 0}, [](BikeControl& bc) {
         // Wheel models off the middle plane still get colliders at local x = 0.
         bc.bikeWheels.wheels.AxleFront->setLocalPosition(bc.bikeWheels.wheels.AxleFront->localPosition() + Vec3(0.2f, 0, 0));
+        bc.bikeWheels.setting.Weight = 345;
     });
     cs.scene().flushStarts();
     ASSERT_EQ(bike.wheels().size(), 2u);
@@ -39,7 +40,7 @@ TEST(BikeSetup, BuildsTwoNamedWheelCollidersInTheMiddlePlane) {
         EXPECT_FLOAT_EQ(c.suspensionSpring().spring, 35000);
         EXPECT_FLOAT_EQ(c.suspensionSpring().damper, 4000);
         EXPECT_FLOAT_EQ(c.radius(), 0.3f);
-        EXPECT_FLOAT_EQ(c.mass(), 1000);
+        EXPECT_FLOAT_EQ(c.mass(), 345);
         EXPECT_FLOAT_EQ(c.forwardFriction().asymptoteValue, 0.5f);
         EXPECT_FLOAT_EQ(c.forwardFriction().extremumSlip, 0.4f);
         EXPECT_FLOAT_EQ(c.forwardFriction().asymptoteSlip, 0.8f);
