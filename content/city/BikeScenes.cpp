@@ -50,6 +50,7 @@ constexpr float kEdgeHalfWidth = 30;     // m from the road's middle to the edge
 constexpr float kShowroomDistance = 4.5f;  // m, showcase orbit radius round the bike
 constexpr float kShowroomPitch = 15;     // degrees, the showcase camera's start pitch
 constexpr float kShowcaseHeight = 0.7f;  // m, the orbited point above the bike's origin
+constexpr float kShowroomLowestPitch = -5;  // degrees: any lower and the camera dips under the floor
 
 uint32_t bit(int layer) { return 1u << uint32_t(layer); }
 
@@ -242,6 +243,11 @@ GameObject& BikeScenes::buildShowroom(engine::Scene& scene) {
     auto& orbit = cam.gameObject().addComponent<game::Tarn_CameraCarSelection>();
     orbit.target = centre.transform();
     orbit.distance = kShowroomDistance;
+    orbit.yMinLimit = kShowroomLowestPitch;
+    // The whole screen is the orbit's drag area: a press there reaches no object below.
+    auto& area = cam.gameObject().addComponent<engine::ImageWidget>();
+    area.stretch();
+    area.color = Vec4(1, 1, 1, 0);
     cam.gameObject().addComponent<game::FreePointer>();  // the mouse drags anywhere to turn it
     return root;
 }

@@ -12,7 +12,9 @@ namespace game {
 
 // The showcase orbit camera of a vehicle selection screen: it spins round `target` by
 // itself, turns with the player's drags and spins again one second after the last drag.
-// Drags on the screen (not on a control) reach OnDrag through onScreenDrag.
+// Drags reach OnDrag through onScreenDrag: drags on the screen that start on no control
+// and no object, or all drags that start on a widget on the camera's own object (a drag
+// area).
 //
 // Runs after every frame; without a target it is not moved. Main thread only.
 class Tarn_CameraCarSelection : public engine::Component {

@@ -207,6 +207,12 @@ TEST(BikeScene, TheShowroomSpinsItsCameraRoundTheBike) {
     EXPECT_NEAR(orbit->orbitYaw - yaw, 250, 5);
     EXPECT_NEAR(glm::length(orbit->transform().position() - orbit->target->position()), orbit->distance, 1e-3f);
 
+    // Dragged as low as it goes (a press over the bike or the floor too), the camera stays
+    // above the floor.
+    camera_test::dragPointer(gw, 0, {640, 300}, {640, 700});
+    EXPECT_FLOAT_EQ(orbit->orbitPitch, orbit->yMinLimit);
+    EXPECT_GT(orbit->transform().position().y, 0.2f);
+
     // The pointer is free here; a scene loaded after it has mouse look again.
     EXPECT_FALSE(gw.input().mouseLook());
     ASSERT_TRUE(world.loadScene(content::kTrackSceneName));
