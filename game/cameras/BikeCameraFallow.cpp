@@ -152,6 +152,7 @@ void BikeCameraFallow::update() {
     const float dt = time().deltaTime();
     smoothedSpeed += (bike->speed - smoothedSpeed) * math::clamp01(dt * kEase);
     localVelocity = bike->transform().inverseTransformDirection(body->velocity());
+    if (!math::isFinite(localVelocity)) localVelocity = Vec3(0);
     if (impactWobble > 0) impactWobble -= dt * kEase;
     const float fov = cam.fieldOfView();
     cam.setFieldOfView(fov + (desiredFieldOfView - fov) * math::clamp01(dt * kEase));
@@ -159,7 +160,8 @@ void BikeCameraFallow::update() {
 
 void BikeCameraFallow::lateUpdate() {
     const BikeControl* bike = playerCar.get();
-    if (bike == nullptr || !targetBody || !bike->gameObject().activeSelf()) return;
+    if (bike == nullptr || !targetBody || !bike->gameObject().activeSelf() || !CameraAim::followable(bike->transform()))
+        return;
     switch (cameraMode) {
         case CameraMode::CINEMATIC: StepCinematic(); break;
         case CameraMode::FIXED: StepFixed(); break;

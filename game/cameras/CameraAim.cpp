@@ -23,6 +23,10 @@ bool CameraAim::hides(const engine::RaycastHit& hit, const engine::Transform& ve
     return !hit.gameObject->transform().isChildOf(vehicle);
 }
 
+bool CameraAim::followable(const engine::Transform& t) {
+    return engine::math::isFinite(t.position()) && engine::math::isFinite(t.rotation());
+}
+
 float CameraAim::easeShare(float rate, float dt) {
     if (!(rate > 0) || !(dt > 0)) return 0;
     return 1 - std::exp(-rate * dt);

@@ -18,6 +18,10 @@ public:
     // Whether a ray's first hit stands between a vehicle and a camera: a solid collider
     // (not a trigger) that is neither the vehicle's object nor one of its descendants.
     static bool hides(const engine::RaycastHit& hit, const engine::Transform& vehicle);
+    // Whether a followed object's pose can be followed: a position and rotation that are
+    // finite. A vehicle thrown out of the world by the physics has none for a moment; the
+    // cameras then wait where they are rather than take it on and keep it.
+    static bool followable(const engine::Transform& t);
     // The share of the way that an ease at `rate` per second covers in `dt` seconds:
     // 1 - e^(-rate x dt), close to rate x dt for short frames. Two frames of dt cover what
     // one of 2 dt does, so a view eased with it (by spherical interpolation) takes the same

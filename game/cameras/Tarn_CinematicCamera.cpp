@@ -22,7 +22,7 @@ void Tarn_CinematicCamera::start() {
 
 void Tarn_CinematicCamera::update() {
     const BikeControl* bike = Came->playerCar.get();
-    if (bike == nullptr) return;
+    if (bike == nullptr || !CameraAim::followable(bike->transform())) return;
     const engine::Transform& vehicle = bike->transform();
     engine::Transform& self = transform();
     const Vec3 own = self.eulerAngles();

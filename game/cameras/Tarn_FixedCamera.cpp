@@ -55,7 +55,7 @@ void Tarn_FixedCamera::lateUpdate() {
     if (!canTrackNow) return;
     BikeCameraFallow& camera = *Came;
     const BikeControl* bike = camera.playerCar.get();
-    if (bike == nullptr) return;
+    if (bike == nullptr || !CameraAim::followable(bike->transform())) return;
     const engine::Transform& vehicle = bike->transform();
     const float dt = time().deltaTime();
     trackPoint = vehicle.position() + vehicle.forward() * (bike->speed * kLookAhead);
@@ -71,7 +71,7 @@ void Tarn_FixedCamera::lateUpdate() {
 void Tarn_FixedCamera::ChangePosition() {
     if (!canTrackNow) return;
     const BikeControl* bike = Came->playerCar.get();
-    if (bike == nullptr) return;
+    if (bike == nullptr || !CameraAim::followable(bike->transform())) return;
     const engine::Transform& vehicle = bike->transform();
     const float a = random().range(-kSpread, kSpread);
     const Vec3 d = math::angleAxis(a, vehicle.up()) * vehicle.forward();

@@ -185,6 +185,31 @@ TEST(CinematicCameraRig, MakesItsPivotAtStartAndTakesItsFieldOfViewFromTheCompon
     EXPECT_EQ(f.rig->transform().parent(), &*rig.pivot);
 }
 
+TEST(CameraRigs, ABikeWithoutAFinitePoseForAMomentLeavesEveryCameraWhereItWasAndFinite) {
+    BikeCameraFixture f;
+    Tarn_FixedCamera& fixed = fixedView(f, {3, 2, 30});
+    Tarn_CinematicCamera& cinematic = f.addCinematic();
+    f.body->setVelocity({0, 0, 5});
+    f.body->setUseGravity(false);
+    f.gw.run(1);
+    const Vec3 rig = f.rig->transform().position(), fixedAt = fixed.transform().position(),
+               cinematicAt = cinematic.transform().position();
+    const float nan = std::nanf("");
+    f.body->setVelocity({nan, 0, 0});  // refused by the body: the pose itself goes bad
+    f.bike->transform().setPosition({nan, 0, 0});
+    f.gw.step(3, 0.0001f);  // frames without a physics step, which would put the body back
+    EXPECT_EQ(f.rig->transform().position(), rig);
+    EXPECT_EQ(fixed.transform().position(), fixedAt);
+    EXPECT_EQ(cinematic.transform().position(), cinematicAt);
+    EXPECT_TRUE(math::isFinite(f.lens->transform().position()));
+
+    f.bike->transform().setPosition({0, 0, 20});  // put back, as the safety net does
+    f.gw.step(3);
+    EXPECT_TRUE(math::isFinite(f.rig->transform().rotation()));
+    EXPECT_TRUE(math::isFinite(fixed.transform().rotation()));
+    EXPECT_NEAR(glm::length(cinematic.transform().position() - (f.bikeAt() + Vec3(0, 1, 10))), 0, 0.5f);
+}
+
 TEST(CameraRigs, WithoutACameraOrABikeTheyStandStillAndAMissingCameraIsLoggedOnce) {
     LogCapture log;
     BikeCameraFixture f;
