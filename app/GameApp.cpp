@@ -13,6 +13,7 @@
 #include "app/SdlInput.h"
 #include "content/city/CityScenes.h"
 #include "game/GameSetup.h"
+#include "game/traffic/TrafficWatch.h"
 #include "engine/ads/Ads.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -58,6 +59,10 @@ GameApp::GameApp(const Options& options) : options_(options) {
             {"framesDrawn", render_->framesDrawn()},
             {"drawCalls", render_->drawCalls()}};
     });
+    world_->addReportField("traffic", [this]() -> nlohmann::json {
+        const game::TrafficWatch* watch = world_->scene().findObjectOfType<game::TrafficWatch>();
+        return watch != nullptr ? watch->report() : nlohmann::json();
+    });
     registerDefaultScene(*world_);
     content::CityScenesOptions co;
     co.cityFile = options_.cityFile;
@@ -97,6 +102,7 @@ int GameApp::run() {
                      names.c_str());
         return 2;
     }
+    if (options_.traffic > 0) game::TrafficWatch::populate(world_->scene(), options_.traffic);
     if (!options_.cameraName.empty() && !showCamera(options_.cameraName)) {
         std::fprintf(stderr, "citydrive: scene '%s' has no camera object named '%s'\n", sceneName.c_str(),
                      engine::Log::excerpt(options_.cameraName).c_str());

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
@@ -41,6 +42,9 @@ const char* Options::usage() {
            "  --controls MODE     simple (keyboard and mouse, default) or touch (on-screen controls)\n"
            "  --markers           draw the editor markers (car bodies, centres of mass) over the view\n"
            "  --night             the city by night: a faint moon and a dark sky\n"
+           "  --traffic N         place N traffic cars on the scene's lanes at start, watched\n"
+           "                      for the report's \"traffic\" record (distances, red-light\n"
+           "                      stops, standing times)\n"
            "  --help              this text\n";
 }
 
@@ -89,6 +93,15 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             o.seed = uint64_t(n);
+        } else if (a == "--traffic") {
+            long long n;
+            if (!value(v)) return std::nullopt;
+            if (!parseInteger(v, 0, kMaxTraffic, n)) {
+                error = "--traffic takes a whole number from 0 to " + std::to_string(kMaxTraffic) + ", not '" +
+                        engine::Log::excerpt(v) + "'";
+                return std::nullopt;
+            }
+            o.traffic = int(n);
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--city") {

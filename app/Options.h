@@ -9,6 +9,7 @@
 // unknown options or bad values; the caller prints it and exits with code 2.
 struct Options {
     static constexpr long kMaxFrames = 1000000000;  // the most frames a run may ask for
+    static constexpr int kMaxTraffic = 500;          // the most traffic cars --traffic places
 
     static constexpr int kMaxFrameRate = 1000;  // the most headless frames a second
 
@@ -29,6 +30,7 @@ struct Options {
     bool touchControls = false;  // the on-screen controls instead of the keyboard
     bool markers = false;        // the marker view: components draw their editor markers
     bool night = false;          // the city by night
+    int traffic = 0;             // traffic cars placed on the city's way points at start
     bool help = false;
 
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);

@@ -51,7 +51,7 @@ private:
             auto& path = pathObject.addComponent<game::VehiclePath>();
             map_.paths.emplace_back(path);
             std::vector<game::Node*>& nodes = lanePoints_[li];
-            const std::vector<Vec3> points = lane.points(TrafficGraph::kSpacing);
+            const std::vector<Vec3> points = drivenPart(lane).points(TrafficGraph::kSpacing);
             for (size_t k = 0; k < points.size(); ++k) {
                 GameObject& o = scene_.createObject(std::to_string(k + 1), &pathObject.transform());
                 o.setLayer(ContentLayers::kTrigger);
@@ -78,11 +78,34 @@ private:
         arrivingAt_.assign(c_.lanes.size(), nullptr);
     }
 
+    // The stretch of a lane that its way points cover: from kExitRun after the junction it
+    // leaves to kStopBack before the junction it arrives at (shortened alike on short lanes).
+    static Lane drivenPart(const Lane& lane) {
+        float head = lane.fromJunction >= 0 ? TrafficGraph::kExitRun : 0;
+        float tail = lane.toJunction >= 0 ? TrafficGraph::kStopBack : 0;
+        const float room = lane.length() * (1 - TrafficGraph::kMinKept);
+        if (head + tail > room) {
+            const float scale = room / (head + tail);
+            head *= scale;
+            tail *= scale;
+        }
+        Lane part = lane;
+        part.start = lane.start + lane.direction * head;
+        part.end = lane.end - lane.direction * tail;
+        return part;
+    }
+
+    // Where the junction object of a lane arriving at a junction stands: on the lane's line,
+    // just past its stop line.
+    static Vec3 junctionEntry(const Lane& lane) {
+        return lane.end + lane.direction * TrafficGraph::kJunctionEntry + Vec3(0, TrafficGraph::kHeight, 0);
+    }
+
     // As the markers leave a way point: facing back from its next one, level. The last one's
-    // next is the junction object at the centre of the junction the lane arrives at.
+    // next is the junction object the lane arrives at.
     Quat facing(const Lane& lane, const std::vector<Vec3>& points, size_t k) const {
         const Vec3 next = k + 1 < points.size()    ? points[k + 1]
-                          : lane.toJunction >= 0 ? c_.junctions[size_t(lane.toJunction)].centre
+                          : lane.toJunction >= 0 ? junctionEntry(lane)
                                                  : points[k] + lane.direction;
         Vec3 back = points[k] - next;
         back.y = 0;
@@ -130,7 +153,7 @@ private:
 
         const int number = int(junctionObject.transform().childCount()) + 1;
         GameObject& o = scene_.createObject("Way-" + std::to_string(number), &junctionObject.transform());
-        o.transform().setLocalPosition(Vec3(0));
+        o.transform().setPosition(junctionEntry(lane));
         auto& control = o.addComponent<game::WaysControl>();
         engine::Ref<GameObject>* slots[] = {&control.way1, &control.way2, &control.way3, &control.way4};
         int* modes[] = {&control.way1Mode, &control.way2Mode, &control.way3Mode, &control.way4Mode};

@@ -34,6 +34,7 @@ engine::GameObject& build(engine::Scene& scene, CarBody body) {
         fitting.wheelRadius = size.wheelRadius;
         VehicleControl& vc = CarTemplates::equip(car, fitting);
         vc.carSetting.LimitForwardSpeed = TrafficCarTemplates::kLimitForwardSpeed;
+        vc.carSetting.maxSteerAngle = TrafficCarTemplates::kMaxSteerAngle;
         vc.carSetting.showNormalGizmos = false;
         CarComponents::fit(car);
 
@@ -49,8 +50,10 @@ engine::GameObject& build(engine::Scene& scene, CarBody body) {
         ai.forwardSpeed = TrafficCarTemplates::kForwardSpeed;
         ai.nextNodeDistance = TrafficCarTemplates::kNextNodeDistance;
         ai.raycastPoint = probeOrigin.transform();
+        // What moves on the road, and the walls a car pushed off it must back away from; not
+        // the lamp posts and trees on the corners, which would stop every car that turns.
         ai.layerMask = (1u << ContentLayers::kVehicle) | (1u << ContentLayers::kHuman) |
-                       (1u << ContentLayers::kBuildings) | (1u << ContentLayers::kProps);
+                       (1u << ContentLayers::kBuildings);
         return car;
     });
 }

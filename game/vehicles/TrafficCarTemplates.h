@@ -19,7 +19,7 @@ class AIVehicle;
 // occupancy state `AI` and the traffic driver's designer values. Each car carries a probe
 // origin "RaycastPoint" (with a GizmoObject) at bumper height in front of and outside its
 // body, so that no probe starts inside the car's own colliders; its probes see vehicles,
-// people, buildings and props, never the triggers' layer. Its colliders are tagged
+// people and buildings, not the lamp posts and trees on the corners nor the triggers. Its colliders are tagged
 // "Vehicle" (the body's and the root's tag).
 //
 // The route is the spawner's to set: `currentNode`, `wayMove`, `myStatue` and `nextNode`
@@ -30,6 +30,7 @@ public:
     static constexpr float kForwardSpeed = 20;      // throttle level: command 0.4
     static constexpr float kNextNodeDistance = 3;   // m: below the 4 m from a stop line to its junction
     static constexpr float kLimitForwardSpeed = 22; // speed measure (about 29 km/h): corners at lock stay in grip
+    static constexpr float kMaxSteerAngle = 35;     // degrees of front-wheel lock: turns at the city's junctions
     static constexpr float kProbeHeight = 0.55f;    // m above the car's origin (the ground)
     static constexpr float kProbeAhead = 0.4f;      // m in front of the bumper
 

@@ -75,6 +75,8 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         {"--fps 0", "--fps takes a whole number from 1 to 1000, not '0'"},
         {"--fps 1001", "--fps takes a whole number from 1 to 1000"},
         {"--fps 29.97", "--fps takes a whole number from 1 to 1000"},
+        {"--traffic -3", "--traffic takes a whole number from 0 to 500"},
+        {"--traffic 501", "--traffic takes a whole number from 0 to 500"},
         {"--headless --input /nonexistent/script.txt", "cannot read input file"},
         {"--headless --input /", "cannot read input file /"},
         {"--headless --scene nowhere", "no scene named 'nowhere'"},
@@ -88,6 +90,20 @@ TEST(CommandLineTest, BadOptionsAndFilesExitWithCodeTwo) {
         EXPECT_EQ(runGame(c.args, dir), 2) << c.args;
         EXPECT_NE(slurp(dir.path() / "out.txt").find(c.message), std::string::npos) << c.args;
     }
+}
+
+// Traffic placed on the lanes drives and is reported; without the option there is none.
+TEST(CommandLineTest, TrafficOptionPlacesWatchedCars) {
+    TempDir dir;
+    const auto report = dir.path() / "r.json";
+    ASSERT_EQ(runGame("--headless --frames 300 --traffic 6 --report '" + report.string() + "'", dir), 0)
+        << slurp(dir.path() / "out.txt");
+    const auto traffic = nlohmann::json::parse(slurp(report))["traffic"];
+    ASSERT_EQ(traffic["count"], 6);
+    ASSERT_EQ(traffic["cars"].size(), 6u);
+    EXPECT_GT(traffic["distance"].get<double>(), 6 * 20.0);  // five seconds at town speed
+    ASSERT_EQ(runGame("--headless --frames 2 --report '" + report.string() + "'", dir), 0);
+    EXPECT_TRUE(nlohmann::json::parse(slurp(report))["traffic"].is_null());
 }
 
 TEST(CommandLineTest, ScriptErrorsNameTheLine) {

@@ -102,8 +102,22 @@ TEST(TrafficGraph, EveryLaneIsAPathOfNumberedWayPointsAlongItsCentreLine) {
             EXPECT_TRUE(trigger->isTrigger());
             EXPECT_EQ(o.layer(), ContentLayers::kTrigger);
         }
-        EXPECT_LT(glm::length(flat(nodes.front()->transform().position()) - lane.start), 1e-3f);
-        EXPECT_LT(glm::length(flat(nodes.back()->transform().position()) - lane.end), 1e-3f);
+        // The ends leave room at junctions: the first way point after one lies down the lane,
+        // far enough for a turning car to reach it; the last before one short of the stop
+        // line, so that a car braking there for a light stops before the junction object.
+        // Lanes too short for both keep their middle part.
+        const float head = lane.fromJunction >= 0 ? TrafficGraph::kExitRun : 0;
+        const float tail = lane.toJunction >= 0 ? TrafficGraph::kStopBack : 0;
+        const float first = glm::dot(flat(nodes.front()->transform().position()) - lane.start, lane.direction);
+        const float last = glm::dot(lane.end - flat(nodes.back()->transform().position()), lane.direction);
+        if (head + tail <= lane.length() * (1 - TrafficGraph::kMinKept)) {
+            EXPECT_NEAR(first, head, 1e-3f);
+            EXPECT_NEAR(last, tail, 1e-3f);
+        } else {
+            EXPECT_LT(first, head);
+            EXPECT_LT(last, tail);
+            EXPECT_NEAR(lane.length() - first - last, lane.length() * TrafficGraph::kMinKept, 1e-2f);
+        }
     }
 }
 
@@ -150,7 +164,6 @@ TEST(TrafficGraph, EachArrivingLaneEndsAtAJunctionOfTwoToFourWays) {
         for (size_t k = 0; k < controls.size(); ++k) {
             const WaysControl& j = *controls[k];
             EXPECT_EQ(j.gameObject().name(), "Way-" + std::to_string(k + 1));
-            EXPECT_EQ(j.transform().position(), jn.centre);
             EXPECT_GE(j.ways, 2);
             EXPECT_LE(j.ways, 4);
             std::set<GameObject*> distinct;
@@ -170,6 +183,12 @@ TEST(TrafficGraph, EachArrivingLaneEndsAtAJunctionOfTwoToFourWays) {
                 if (w == 1) {
                     EXPECT_TRUE(node->lastNode);
                     EXPECT_EQ(c.lanes[lane].toJunction, int(ji));
+                    // The junction object stands on the arriving lane's line, just past its stop line.
+                    const Lane& in = c.lanes[lane];
+                    EXPECT_LT(glm::length(flat(j.transform().position()) -
+                                          flat(in.end + in.direction * TrafficGraph::kJunctionEntry)),
+                              1e-3f);
+                    EXPECT_NEAR(j.transform().position().y, TrafficGraph::kHeight, 1e-4f);
                 } else {
                     EXPECT_TRUE(node->firistNode);
                     EXPECT_EQ(c.lanes[lane].fromJunction, int(ji));

@@ -10,7 +10,9 @@
 #include "game/cameras/PlayerCamera.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/traffic/AIContoller.h"
+#include "engine/core/Layers.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/traffic/GizmoObject.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/WaysControl.h"
 #include "game/vehicles/TrafficCarTemplates.h"
@@ -97,6 +99,25 @@ game::AIVehicle& TrafficScene::addCar(const Lane& lane, int index, content::CarB
     ai.myStatue = "PreviousPoint";
     ai.nextNode = at.nextNode;
     return ai;
+}
+
+game::AIVehicle& TrafficScene::addDriver(const Vec3& position, const engine::Quat& rotation) {
+    return gw_.scene().build([&]() -> game::AIVehicle& {
+        GameObject& o = gw_.create("Driver");
+        o.transform().setPositionAndRotation(position, rotation);
+        GameObject& origin = gw_.create("RaycastPoint", &o.transform());
+        origin.addComponent<game::GizmoObject>();
+        GameObject& far = gw_.create("Far");
+        far.transform().setPosition(o.transform().transformPoint({0, 0, 1000}));
+        far.addComponent<game::Node>();
+        auto& ai = o.addComponent<game::AIVehicle>();
+        ai.vehicleStatus = game::VehicleStatus::AI;
+        ai.forwardSpeed = 20;
+        ai.raycastPoint = origin.transform();
+        ai.layerMask = engine::Layers::kAll & ~(1u << ContentLayers::kTrigger);
+        ai.nextNode = far;
+        return ai;
+    });
 }
 
 GameObject& TrafficScene::addBlock(const Vec3& at, const Vec3& size) {

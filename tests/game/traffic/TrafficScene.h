@@ -1,6 +1,9 @@
 #pragma once
 
+#include <utility>
 #include <vector>
+
+#include "engine/core/Scene.h"
 
 #include "content/models/CarModel.h"
 #include "engine/core/Math.h"
@@ -25,6 +28,13 @@ class TrafficScene {
 public:
     static inline const engine::Vec3 kFarAway{900, 0, 900};
 
+    // Lay lanes and junctions inside one build, so that the way points see their junction
+    // objects at creation (their `nodeState` depends on it).
+    template <class F>
+    decltype(auto) build(F&& f) {
+        return gw_.scene().build(std::forward<F>(f));
+    }
+
     // One lane: way points "1", "2", ... 0.5 m above the street.
     struct Lane {
         std::vector<game::Node*> nodes;
@@ -44,6 +54,13 @@ public:
     // A traffic car placed as the spawner places one: on way point `index` of `lane` (on
     // the street under it), facing the next way point, heading forward along the lane.
     game::AIVehicle& addCar(const Lane& lane, int index, content::CarBody body = content::CarBody::Sedan);
+    // A driver with no car under it, on its own object at `position` facing along `rotation`
+    // (status `AI`, cruising throttle level 20, probes seeing every layer but the
+    // triggers'), its probe origin "RaycastPoint" at the object's origin and a way point
+    // "Far" 1 km ahead to steer for. Nothing publishes its speed: the test writes
+    // `vehicleSpeed`.
+    game::AIVehicle& addDriver(const engine::Vec3& position = {0, 0.5f, 0},
+                               const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
     // A static box on the street (layer "Buildings"), centred `size.y / 2` above it.
     engine::GameObject& addBlock(const engine::Vec3& at, const engine::Vec3& size);
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace game {
+
+class AIVehicle;
+
+// Watches the traffic cars of a scene as a player would, for long headless runs: how far
+// each drives, how often it stops at a red light, the longest it stands with no light or
+// queue to excuse it, whether it leaves the street surface or rolls over, and the highest
+// lateral acceleration it corners at. `populate` places traffic cars directly on the
+// scene's way points (as the spawner would, forward along their lanes) and adds the watch.
+//
+// A car stands when its speed is below kStandingSpeed. It is excused while it waits at a
+// light (`trafficStop`) or queues: the car just ahead of it in its lane (within
+// kQueueGap, heading the same way) stands excused. Runs every frame, after the drivers
+// have written their state in earlier frames; main thread only.
+class TrafficWatch : public engine::Component {
+public:
+    static constexpr float kStandingSpeed = 1;     // speed measure
+    static constexpr float kQueueGap = 12;         // m between the centres of queued cars
+    static constexpr float kMinSpacing = 30;       // m between placed cars
+    static constexpr float kLateralWindow = 0.5f;  // s over which lateral acceleration is averaged
+
+    struct CarRecord {
+        engine::Ref<AIVehicle> car;
+        std::string name;
+        float distance = 0;        // m driven
+        int redLightStops = 0;     // times it began to wait at a light
+        float standing = 0;        // s of the current unexcused stand
+        float longestStand = 0;    // s
+        int offRoadFrames = 0;     // frames with no street under its centre
+        bool rolled = false;       // its up axis fell below 60 degrees from the vertical
+        float maxLateralG = 0;     // g, averaged over kLateralWindow
+        // Run-time.
+        engine::Vec3 lastPosition{0};
+        engine::Vec3 windowVelocity{0};
+        float windowTime = 0;
+        bool waiting = false;
+        bool excused = false;
+    };
+
+    // Places `count` traffic cars on way points spread over the scene's paths (kMinSpacing
+    // apart and from the player), not on the last way point before a junction, and adds a
+    // watch over them on a new object "TrafficWatch". Fewer cars when fewer places fit.
+    static TrafficWatch& populate(engine::Scene& scene, int count);
+
+    const std::vector<CarRecord>& cars() const { return cars_; }
+    // The records as JSON: per car and totals.
+    nlohmann::json report() const;
+
+    void update() override;
+
+private:
+    std::vector<CarRecord> cars_;
+};
+
+}  // namespace game
