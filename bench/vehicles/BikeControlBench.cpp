@@ -78,7 +78,7 @@ void bareWheels(GameObject& bike) {
     rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);
     rb.setCenterOfMass({0, 0.45f, 0});
     rb.setAngularDrag(10);
-    for (const char* name : {"AxleFront/WheelFront", "AxleBack/WheelBack"}) {
+    for (const char* name : {"Body/AxleFront/WheelFront", "Body/AxleBack/WheelBack"}) {
         Transform* model = bike.transform().find(name);
         GameObject& o = bike.scene().createObject(model->gameObject().name() + "WheelCollider", &bike.transform());
         o.transform().setPositionAndRotation(model->position(), bike.transform().rotation());

@@ -55,14 +55,23 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         wheel.cylinder(sideways, r, 0.12f, 16, black);
         wheel.cylinder(sideways, r * 0.55f, 0.13f, 10, metal);
         const auto wheelMesh = wheel.build("BikeWheel");
+
+        // The body model turns about the back wheel's contact with the ground: leaning, the
+        // whole bike rolls about the line through its tyres; in a wheelie the front, fork
+        // and front wheel included, rises about the back wheel. Positions in the body are
+        // given from the bike's middle (`mid`, the root's origin) as for the root's children.
+        GameObject& body = child(root, "Body", {0, 0, -axle});
+        body.setTag("Vehicle");
+        const Vec3 mid(0, 0, axle);
+        auto inBody = [&](const Vec3& p) { return at(p + mid); };
         // The fork leans back from the head tube to the front axle; the swing arm runs
         // from the engine to the back axle.
-        GameObject& fork = child(root, "AxleFront", {0, r, axle});
+        GameObject& fork = child(body, "AxleFront", Vec3(0, r, axle) + mid);
         MeshBuilder forkMesh;
         for (float side : {-0.09f, 0.09f})
             forkMesh.box(at({side, 0.33f, -0.1f}) * glm::mat4_cast(math::euler(-17, 0, 0)), Vec3(0.05f, 0.72f, 0.05f), metal);
         draw(fork, forkMesh, parts);
-        GameObject& arm = child(root, "AxleBack", {0, r, -axle});
+        GameObject& arm = child(body, "AxleBack", Vec3(0, r, -axle) + mid);
         MeshBuilder armMesh;
         for (float side : {-0.1f, 0.1f})
             armMesh.box(at({side, 0.08f, 0.3f}) * glm::mat4_cast(math::euler(-15, 0, 0)), Vec3(0.04f, 0.06f, 0.62f), metal);
@@ -78,20 +87,18 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
             sphere.setEnabled(false);  // on only while the bike lies crashed
         }
 
-        GameObject& body = child(root, "Body", Vec3(0));
-        body.setTag("Vehicle");
         MeshBuilder b;
-        b.box(at({0, 0.92f, 0.25f}), Vec3(0.3f, 0.22f, 0.5f), white);                               // tank
-        b.box(at({0, 0.78f, 0.58f}) * glm::mat4_cast(math::euler(-30, 0, 0)), Vec3(0.22f, 0.34f, 0.12f), white);  // nose
-        b.box(at({0, 0.82f, -0.55f}), Vec3(0.24f, 0.12f, 0.5f), white);                              // tail
+        b.box(inBody({0, 0.92f, 0.25f}), Vec3(0.3f, 0.22f, 0.5f), white);                               // tank
+        b.box(inBody({0, 0.78f, 0.58f}) * glm::mat4_cast(math::euler(-30, 0, 0)), Vec3(0.22f, 0.34f, 0.12f), white);  // nose
+        b.box(inBody({0, 0.82f, -0.55f}), Vec3(0.24f, 0.12f, 0.5f), white);                              // tail
         draw(body, b, paint);
         GameObject& frame = child(body, "Frame", Vec3(0));
         MeshBuilder f;
-        f.box(at({0, 0.55f, 0.02f}), Vec3(0.3f, 0.32f, 0.45f), metal);       // engine
-        f.box(at({0, 0.96f, -0.22f}), Vec3(0.26f, 0.09f, 0.62f), seat);      // seat and pillion
-        f.box(at({0.16f, 0.42f, -0.45f}), Vec3(0.08f, 0.08f, 0.6f), metal);  // exhaust
-        f.box(at({0, 0.9f, 0.66f}), Vec3(0.14f, 0.12f, 0.05f), lamp);        // headlamp
-        f.box(at({0, 0.86f, -0.81f}), Vec3(0.14f, 0.06f, 0.04f), tail);      // tail lamp
+        f.box(inBody({0, 0.55f, 0.02f}), Vec3(0.3f, 0.32f, 0.45f), metal);       // engine
+        f.box(inBody({0, 0.96f, -0.22f}), Vec3(0.26f, 0.09f, 0.62f), seat);      // seat and pillion
+        f.box(inBody({0.16f, 0.42f, -0.45f}), Vec3(0.08f, 0.08f, 0.6f), metal);  // exhaust
+        f.box(inBody({0, 0.9f, 0.66f}), Vec3(0.14f, 0.12f, 0.05f), lamp);        // headlamp
+        f.box(inBody({0, 0.86f, -0.81f}), Vec3(0.14f, 0.06f, 0.04f), tail);      // tail lamp
         draw(frame, f, parts);
         // The body's shape stays with the root: the body model tilts for the lean and the
         // wheelie, which must not swing the bike's collider into the ground.
@@ -101,7 +108,7 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         box.setCenter({0, 0.75f, 0});
         box.setSize({0.36f, 0.5f, 1.6f});
 
-        GameObject& bar = child(body, "Handlebar", {0, 1.05f, 0.52f});
+        GameObject& bar = child(body, "Handlebar", Vec3(0, 1.05f, 0.52f) + mid);
         MeshBuilder hb;
         hb.box(Mat4(1), Vec3(0.68f, 0.035f, 0.035f), metal);
         hb.box(at({0, -0.08f, 0}), Vec3(0.05f, 0.16f, 0.05f), metal);
@@ -109,13 +116,13 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         draw(bar, hb, parts);
         child(bar, "RightHand", {0.3f, 0, 0});
         child(bar, "LeftHand", {-0.3f, 0, 0});
-        child(body, "RightFoot", {0.2f, 0.38f, -0.05f});
-        child(body, "LeftFoot", {-0.2f, 0.38f, -0.05f});
-        child(body, "PassengerRightHand", {0.14f, 1.0f, -0.5f});
-        child(body, "PassengerLeftHand", {-0.14f, 1.0f, -0.5f});
-        child(body, "PassengerRightFoot", {0.2f, 0.45f, -0.42f});
-        child(body, "PassengerLeftFoot", {-0.2f, 0.45f, -0.42f});
-        GameObject& brake = child(body, "BrakeLight", {0, 0.86f, -0.86f});
+        child(body, "RightFoot", Vec3(0.2f, 0.38f, -0.05f) + mid);
+        child(body, "LeftFoot", Vec3(-0.2f, 0.38f, -0.05f) + mid);
+        child(body, "PassengerRightHand", Vec3(0.14f, 1.0f, -0.5f) + mid);
+        child(body, "PassengerLeftHand", Vec3(-0.14f, 1.0f, -0.5f) + mid);
+        child(body, "PassengerRightFoot", Vec3(0.2f, 0.45f, -0.42f) + mid);
+        child(body, "PassengerLeftFoot", Vec3(-0.2f, 0.45f, -0.42f) + mid);
+        GameObject& brake = child(body, "BrakeLight", Vec3(0, 0.86f, -0.86f) + mid);
         auto& light = brake.addComponent<engine::Light>();
         light.setType(engine::LightType::Point);
         light.setColor({1, 0.05f, 0.03f});
@@ -123,8 +130,9 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         light.setIntensity(0);
         light.setEnabled(false);
 
-        // Seated hips drop 0.22 m on a bike: these roots put them on the seat.
-        child(root, "SitPoint", {0, 0.1f, -0.12f});
+        // Seated hips drop 0.22 m on a bike: these roots put them on the seat. The rider's
+        // seat is in the body, so the rider leans and rises with it.
+        child(body, "SitPoint", Vec3(0, 0.1f, -0.12f) + mid);
         child(root, "PassengerSitPoint", {0, 0.16f, -0.5f});
         GameObject& trigger = child(root, "PassengerTrigger", {0.9f, 0, -0.5f}, math::euler(0, -90, 0));
         trigger.setLayer(ContentLayers::kTrigger);

@@ -20,18 +20,20 @@ struct BikeDesign {
 
 // A motorbike built from primitives, 2.1 m long. Root (tag "Vehicle", layer "Vehicle",
 // a rigid body; origin on the ground between the wheels, facing +Z) with:
-//   AxleFront, AxleBack    the fork and the swing arm, moved with the suspension, each
-//                          at its wheel's centre
-//   AxleFront/WheelFront, AxleBack/WheelBack  wheel models with sphere colliders of their
-//                          own, disabled
-//   Body                   the body model (tank, seat, engine)
+//   Body                   the body model (tank, seat, engine), its origin at the back
+//                          wheel's contact with the ground: it leans about the line
+//                          through the tyres and lifts its front about the back wheel
+//   Body/AxleFront, Body/AxleBack  the fork and the swing arm, moved with the suspension,
+//                          each at its wheel's centre
+//   Body/AxleFront/WheelFront, Body/AxleBack/WheelBack  wheel models with sphere colliders
+//                          of their own, disabled
 //   BodyCollider           the body's box collider
 //   Body/Handlebar         the handlebar, turned about its Y axis with the steering
 //   Body/Handlebar/RightHand, LeftHand   the rider's hand targets on the grips
 //   Body/RightFoot, LeftFoot             the rider's foot pegs
 //   Body/PassengerRightHand, PassengerLeftHand, PassengerRightFoot, PassengerLeftFoot
 //   Body/BrakeLight        a point light, intensity 0, off
-//   SitPoint, PassengerSitPoint   the seats; a seated figure's root goes here
+//   Body/SitPoint, PassengerSitPoint   the seats; a seated figure's root goes here
 //   PassengerTrigger       the companion's trigger beside the pillion
 //   CameraViews/ViewBehind, ViewRider   camera view points
 //   Drivers/Rider          (when withRider) an inactive seated figure

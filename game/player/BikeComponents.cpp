@@ -25,7 +25,7 @@ BikeComponents& BikeComponents::fit(engine::GameObject& bike) {
 
     auto& record = bike.addComponent<BikeComponents>();
     record.handleTrigger = &trigger.transform();
-    record.sitPoint = root.find("SitPoint");
+    record.sitPoint = root.find("Body/SitPoint");
     record.rightHand = root.find("Body/Handlebar/RightHand");
     record.leftHand = root.find("Body/Handlebar/LeftHand");
     record.rightFoot = root.find("Body/RightFoot");

@@ -46,7 +46,7 @@ public:
     engine::Transform* seatedDriverTransform() const { return seatedDriver.get(); }
 
     // Adds the record to a bike root built as content::BikeModel names its children
-    // ("SitPoint", the grips under "Body/Handlebar", the pegs under "Body", the figures
+    // ("Body/SitPoint", the grips under "Body/Handlebar", the pegs under "Body", the figures
     // under "Drivers", the view points under "CameraViews") with the rider's cry as death
     // sound, and gives the bike its get-on trigger "HandleTrigger" on its left, facing the
     // seat. Call while the bike is being built, before its start step.

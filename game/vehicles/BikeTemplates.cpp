@@ -41,10 +41,10 @@ BikeControl& BikeTemplates::equip(engine::GameObject& bike, VehicleStatus status
     BikeControl& bc = bike.addComponent<BikeControl>();
 
     bike::ConnectWheel& w = bc.bikeWheels.wheels;
-    w.wheelFront = root.find("AxleFront/WheelFront");
-    w.wheelBack = root.find("AxleBack/WheelBack");
-    w.AxleFront = root.find("AxleFront");
-    w.AxleBack = root.find("AxleBack");
+    w.wheelFront = root.find("Body/AxleFront/WheelFront");
+    w.wheelBack = root.find("Body/AxleBack/WheelBack");
+    w.AxleFront = root.find("Body/AxleFront");
+    w.AxleBack = root.find("Body/AxleBack");
     if (engine::Transform* t = root.find("Body/BrakeLight"))
         if (auto* l = t->gameObject().getComponent<engine::Light>()) bc.bikeLights.brakeLights.emplace_back(l);
 

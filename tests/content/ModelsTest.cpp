@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "content/models/BikeModel.h"
@@ -241,15 +243,15 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
     GameObject& bike = BikeModel::build(tw.scene(), {});
     EXPECT_EQ(bike.tag(), "Vehicle");
     ASSERT_NE(bike.getComponent<engine::RigidBody>(), nullptr);
-    for (const char* name : {"AxleFront/WheelFront", "AxleBack/WheelBack", "AxleFront", "AxleBack", "Body", "SitPoint",
-                             "PassengerSitPoint", "PassengerTrigger", "CameraViews", "Drivers"})
+    for (const char* name : {"Body/AxleFront/WheelFront", "Body/AxleBack/WheelBack", "Body/AxleFront", "Body/AxleBack",
+                             "Body", "Body/SitPoint", "PassengerSitPoint", "PassengerTrigger", "CameraViews", "Drivers"})
         EXPECT_NE(bike.transform().find(name), nullptr) << name;
     for (const char* name : {"Body/Handlebar", "Body/Handlebar/RightHand", "Body/Handlebar/LeftHand", "Body/RightFoot",
                              "Body/LeftFoot", "Body/PassengerRightHand", "Body/PassengerLeftHand",
                              "Body/PassengerRightFoot", "Body/PassengerLeftFoot", "Body/BrakeLight", "Drivers/Rider"})
         EXPECT_NE(bike.transform().find(name), nullptr) << name;
     // The wheel models carry their own colliders, off until a crash.
-    for (const char* name : {"AxleFront/WheelFront", "AxleBack/WheelBack"}) {
+    for (const char* name : {"Body/AxleFront/WheelFront", "Body/AxleBack/WheelBack"}) {
         auto* c = part(bike, name).getComponent<engine::Collider>();
         ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->enabled());
@@ -258,10 +260,28 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
     EXPECT_EQ(bike.transform().findDeep("HandleTrigger"), nullptr);
     const engine::Aabb box = drawnBounds(bike);
     EXPECT_NEAR(box.size().z, 2.1f, 0.15f);
-    EXPECT_NEAR(part(bike, "AxleFront/WheelFront").transform().position().y, 0.3f, 1e-4f);
+    engine::Transform& front = part(bike, "Body/AxleFront/WheelFront").transform();
+    engine::Transform& back = part(bike, "Body/AxleBack/WheelBack").transform();
+    EXPECT_NEAR(front.position().y, 0.3f, 1e-4f);
     // Hands on the grips, either side of the middle.
     EXPECT_GT(part(bike, "RightHand").transform().position().x, 0.2f);
     EXPECT_LT(part(bike, "LeftHand").transform().position().x, -0.2f);
+    // The body turns about the back wheel's contact: a wheelie lifts the front wheel and
+    // the seat with it and leaves the back wheel where it is; a lean rolls both wheels
+    // about the line through their contacts.
+    engine::Transform& body = part(bike, "Body").transform();
+    const Vec3 seat = part(bike, "Body/SitPoint").transform().position();
+    EXPECT_EQ(body.position(), Vec3(0, 0, -0.7f));
+    body.setLocalRotation(engine::math::euler(-30, 0, 0));
+    EXPECT_GT(front.position().y, 0.3f + 1.4f * 0.45f);
+    EXPECT_LT(glm::distance(back.position(), Vec3(0, 0.3f * std::cos(0.5236f), -0.7f - 0.3f * std::sin(0.5236f))), 1e-3f);
+    EXPECT_GT(part(bike, "Body/SitPoint").transform().position().y, seat.y + 0.2f);
+    body.setLocalRotation(engine::math::euler(0, 0, 40));
+    for (engine::Transform* w : {&front, &back}) {
+        const Vec3 bottom = w->position() - body.up() * 0.3f;  // the tyre's contact, leaning
+        EXPECT_NEAR(bottom.y, 0, 1e-4f);
+        EXPECT_NEAR(bottom.x, 0, 1e-4f);
+    }
     expectHeldRagdoll(part(bike, "Rider"));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/GameSetup.h"
 #include "game/player/BikeComponents.h"
 #include "game/player/CarComponents.h"
@@ -17,8 +18,8 @@
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/BikeControl.h"
-#include "game/vehicles/Skidmarks.h"
 #include "game/vehicles/VehicleControl.h"
+#include "game/vehicles/WheelSkidmarks.h"
 #include "tests/fixtures/GameWorld.h"
 
 namespace {
@@ -120,12 +121,17 @@ TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     nlohmann::json whileRiding;
     const game::BikeControl* bike = nullptr;
     float highestWheelie = 0, worstTilt = 0, wheelieSpeed = 0;
+    int backWheelMarks = 0;  // steps in which the bike's back wheel drew its trail on
     for (int i = 0; i < 60 * 40 && !world.quitRequested(); ++i) {
         world.tick(1.0f / 60.0f);
         if (whileRiding.is_null() && world.time().time() > 12) whileRiding = world.report(1.0)["vehicle"];
         if (bike == nullptr) bike = world.scene().findObjectOfType<game::BikeControl>();
         if (bike == nullptr) continue;
         if (bike->wheelieAngle > highestWheelie) highestWheelie = bike->wheelieAngle, wheelieSpeed = bike->speed;
+        if (!bike->wheels().empty()) {
+            const auto* feeder = bike->wheels()[1].collider->gameObject().getComponent<game::WheelSkidmarks>();
+            if (feeder != nullptr && feeder->lastMark() != -1) ++backWheelMarks;
+        }
         const engine::Vec3 e = bike->transform().eulerAngles();
         worstTilt = std::max({worstTilt, std::abs(engine::math::deltaAngle(0, e.x)), std::abs(engine::math::deltaAngle(0, e.z))});
     }
@@ -142,10 +148,9 @@ TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     EXPECT_GT(highestWheelie, 20);
     EXPECT_GT(wheelieSpeed, 50);
     EXPECT_LT(worstTilt, 5);
-    // The slide left its marks, and the bike stands upright where it stopped, in the square.
-    const auto* marks = world.scene().findObjectOfType<game::Skidmarks>();
-    ASSERT_NE(marks, nullptr);
-    EXPECT_GT(marks->marksAdded(), 10);
+    // The slide left its marks (the back wheel's trail through a second of the turn at
+    // least), and the bike stands upright where it stopped, in the square.
+    EXPECT_GT(backWheelMarks, 60);
     ASSERT_NE(bike, nullptr);
     EXPECT_NEAR(engine::math::deltaAngle(0, bike->transform().eulerAngles().z), 0, 1);
     EXPECT_LT(bike->speed, 1);

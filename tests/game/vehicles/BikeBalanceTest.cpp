@@ -148,6 +148,12 @@ TEST(BikeBalance, WheelieRises15DegreesASecondAtSpeed100UpTo40AndFallsBack) {
     // The front wheel counts as off the ground: its axle hangs at the bottom of its travel.
     const bike::WheelData& f = bike.wheels()[0];
     EXPECT_NEAR(f.axle->localPosition().y, f.startPosition.y - 0.2f, 1e-4f);
+    // And it is seen off the ground, lifted with the body about the back wheel, which
+    // stays on the road; the physical bike rides on level.
+    EXPECT_GT(f.wheelModel->position().y - bike.transform().position().y, 0.8f);
+    const Vec3 backWheel = bike.wheels()[1].wheelModel->position() - bike.transform().position();
+    EXPECT_NEAR(backWheel.y, 0.3f, 0.1f);
+    EXPECT_LT(std::abs(math::deltaAngle(0, bike.transform().eulerAngles().x)), 3);
     bike.shift = false;
     holdSpeed(cs, bike, 100, 27);  // 30 x 2 x 1.3 = 78 degrees a second down
     EXPECT_FLOAT_EQ(bike.wheelieAngle, 0);
