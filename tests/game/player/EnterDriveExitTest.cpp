@@ -111,9 +111,9 @@ TEST(EnterDriveExit, ScriptedRunWalksDrivesALapAndGetsOut) {
     EXPECT_EQ(drive->vehicleAI->vehicleStatus, game::VehicleStatus::EmptyOn);
 }
 
-// The checked-in ride: walk to the parked motorbike, get on, ride round three sides of
-// the square with a wheelie on the boost along the third, slide to a stop on the hand
-// brake leaving skid marks, and get off.
+// The checked-in ride: walk to the parked motorbike, get on, ride a lap of the square
+// with a wheelie on the boost along its north side and a hand-brake turn to a stop at its
+// west side (leaving skid marks), ride on round and get off.
 TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     testing_support::GameWorld gw;
     engine::World& world = gw.world();
@@ -122,7 +122,7 @@ TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     const game::BikeControl* bike = nullptr;
     float highestWheelie = 0, worstTilt = 0, wheelieSpeed = 0;
     int backWheelMarks = 0;  // steps in which the bike's back wheel drew its trail on
-    for (int i = 0; i < 60 * 40 && !world.quitRequested(); ++i) {
+    for (int i = 0; i < 60 * 65 && !world.quitRequested(); ++i) {
         world.tick(1.0f / 60.0f);
         if (whileRiding.is_null() && world.time().time() > 12) whileRiding = world.report(1.0)["vehicle"];
         if (bike == nullptr) bike = world.scene().findObjectOfType<game::BikeControl>();
@@ -142,21 +142,21 @@ TEST(RideBike, ScriptedRideGetsOnRidesAWheelieSlidesAndGetsOff) {
     EXPECT_TRUE(vehicle["onFoot"].get<bool>());
     ASSERT_EQ(vehicle["rides"].size(), 1u) << vehicle.dump();
     EXPECT_EQ(vehicle["rides"][0]["vehicle"], "Motorbike");
-    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 180);  // three sides of the square
+    EXPECT_GT(vehicle["rides"][0]["distance"].get<float>(), 350);  // round the square
     EXPECT_GT(vehicle["rides"][0]["topSpeed"].get<float>(), 50);
     // The wheelie: the front up on the boost, the physical bike on both wheels throughout.
     EXPECT_GT(highestWheelie, 20);
     EXPECT_GT(wheelieSpeed, 50);
     EXPECT_LT(worstTilt, 5);
     // The slide left its marks (the back wheel's trail through a second of the turn at
-    // least), and the bike stands upright where it stopped, in the square.
+    // least), and the bike stands upright where it stopped, in the square near the start.
     EXPECT_GT(backWheelMarks, 60);
     ASSERT_NE(bike, nullptr);
     EXPECT_NEAR(engine::math::deltaAngle(0, bike->transform().eulerAngles().z), 0, 1);
     EXPECT_LT(bike->speed, 1);
     EXPECT_EQ(bike->wheelieAngle, 0);
     const engine::Vec3 p = bike->transform().position();
-    EXPECT_TRUE(p.x > -125 && p.x < 0 && p.z > -125 && p.z < 0) << p.x << ", " << p.z;
+    EXPECT_LT(glm::distance(p, engine::Vec3(-60, 0, -60)), 15) << p.x << ", " << p.z;
 }
 
 // The first minute of the thirty-minute soak: the player gets in and drives laps of the
