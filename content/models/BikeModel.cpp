@@ -118,8 +118,9 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         child(bar, "LeftHand", {-0.3f, 0, 0});
         child(body, "RightFoot", Vec3(0.2f, 0.38f, -0.05f) + mid);
         child(body, "LeftFoot", Vec3(-0.2f, 0.38f, -0.05f) + mid);
-        child(body, "PassengerRightHand", Vec3(0.14f, 1.0f, -0.5f) + mid);
-        child(body, "PassengerLeftHand", Vec3(-0.14f, 1.0f, -0.5f) + mid);
+        // The passenger holds on round the rider's waist.
+        child(body, "PassengerRightHand", Vec3(0.18f, 1.1f, -0.3f) + mid);
+        child(body, "PassengerLeftHand", Vec3(-0.18f, 1.1f, -0.3f) + mid);
         child(body, "PassengerRightFoot", Vec3(0.2f, 0.45f, -0.42f) + mid);
         child(body, "PassengerLeftFoot", Vec3(-0.2f, 0.45f, -0.42f) + mid);
         GameObject& brake = child(body, "BrakeLight", Vec3(0, 0.86f, -0.86f) + mid);
@@ -130,10 +131,10 @@ GameObject& BikeModel::build(engine::Scene& scene, const BikeDesign& design) {
         light.setIntensity(0);
         light.setEnabled(false);
 
-        // Seated hips drop 0.22 m on a bike: these roots put them on the seat. The rider's
-        // seat is in the body, so the rider leans and rises with it.
+        // Seated hips drop 0.22 m on a bike: these roots put them on the seat. Both seats
+        // are in the body, so rider and passenger lean and rise with it.
         child(body, "SitPoint", Vec3(0, 0.1f, -0.12f) + mid);
-        child(root, "PassengerSitPoint", {0, 0.16f, -0.5f});
+        child(body, "PassengerSitPoint", Vec3(0, 0.16f, -0.5f) + mid);
         GameObject& trigger = child(root, "PassengerTrigger", {0.9f, 0, -0.5f}, math::euler(0, -90, 0));
         trigger.setLayer(ContentLayers::kTrigger);
         auto& tb = trigger.addComponent<engine::BoxCollider>();

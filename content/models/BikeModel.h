@@ -33,7 +33,7 @@ struct BikeDesign {
 //   Body/RightFoot, LeftFoot             the rider's foot pegs
 //   Body/PassengerRightHand, PassengerLeftHand, PassengerRightFoot, PassengerLeftFoot
 //   Body/BrakeLight        a point light, intensity 0, off
-//   Body/SitPoint, PassengerSitPoint   the seats; a seated figure's root goes here
+//   Body/SitPoint, Body/PassengerSitPoint   the seats; a seated figure's root goes here
 //   PassengerTrigger       the companion's trigger beside the pillion
 //   CameraViews/ViewBehind, ViewRider   camera view points
 //   Drivers/Rider          (when withRider) an inactive seated figure

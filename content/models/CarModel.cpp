@@ -196,6 +196,7 @@ GameObject& CarModel::build(engine::Scene& scene, const CarDesign& design) {
 
         // Getting in: the driver's door on the left, the companion's on the right.
         const float seatY = 0.03f;  // m: root of a seated figure, whose hips then rest on the cushion
+        const float kPassengerLift = 0.1f;  // m
         for (float side : {-1.0f, 1.0f}) {
             GameObject& trigger = child(root, side < 0 ? "HandleTrigger" : "GirlTrigger",
                                         {side * (hw + 0.6f), 0, doorFront - doorLen * 0.5f},
@@ -206,7 +207,9 @@ GameObject& CarModel::build(engine::Scene& scene, const CarDesign& design) {
             box.setTrigger(true);
             box.setCenter({0, 0.9f, 0});
             box.setSize({1.4f, 1.8f, 1.0f});
-            child(root, side < 0 ? "SitPoint" : "GirlSitPoint", {side * std::abs(driverX), seatY, seatZ});
+            // The passenger sits a little higher, her feet on the floor rather than under it.
+            child(root, side < 0 ? "SitPoint" : "GirlSitPoint",
+                  {side * std::abs(driverX), side < 0 ? seatY : seatY + kPassengerLift, seatZ});
         }
 
         GameObject& views = child(root, "CameraViews", Vec3(0));

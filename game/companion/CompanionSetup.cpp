@@ -38,8 +38,8 @@ struct SitTarget {
 constexpr SitTarget kSitTargets[] = {
     {"RightHand", {0.17f, 0.63f, 0.37f}},
     {"LeftHand", {-0.17f, 0.63f, 0.37f}},
-    {"RightFoot", {0.11f, 0.03f, 0.47f}},
-    {"LeftFoot", {-0.11f, 0.03f, 0.47f}},
+    {"RightFoot", {0.11f, 0.17f, 0.44f}},
+    {"LeftFoot", {-0.11f, 0.17f, 0.44f}},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ GirlSitBikeHandler& GirlSitBikeHandler::fit(engine::GameObject& bike) {
     engine::Transform& root = bike.transform();
     GirlSitBikeHandler& handler = root.find("PassengerTrigger")->gameObject().addComponent<GirlSitBikeHandler>();
     handler.BikeCompont = record;
-    handler.GirlSitPoint = root.find("PassengerSitPoint");
+    handler.GirlSitPoint = root.find("Body/PassengerSitPoint");
     handler.IKPoints.rightHand = root.find("Body/PassengerRightHand");
     handler.IKPoints.leftHand = root.find("Body/PassengerLeftHand");
     handler.IKPoints.rightFoot = root.find("Body/PassengerRightFoot");

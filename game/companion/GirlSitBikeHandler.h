@@ -50,7 +50,7 @@ public:
     virtual void OutGirlBike();
 
     // Adds the handler to a bike built as content::BikeModel names its children (its
-    // trigger "PassengerTrigger", the seat "PassengerSitPoint", the targets
+    // trigger "PassengerTrigger", the seat "Body/PassengerSitPoint", the targets
     // "Body/PassengerRightHand" and so on) and names it in the bike's BikeComponents.
     // Call after BikeComponents::fit, while the bike is built.
     static GirlSitBikeHandler& fit(engine::GameObject& bike);

@@ -244,7 +244,7 @@ TEST(Models, TheMotorbikeHasItsWheelsAxlesAndRiderPoints) {
     EXPECT_EQ(bike.tag(), "Vehicle");
     ASSERT_NE(bike.getComponent<engine::RigidBody>(), nullptr);
     for (const char* name : {"Body/AxleFront/WheelFront", "Body/AxleBack/WheelBack", "Body/AxleFront", "Body/AxleBack",
-                             "Body", "Body/SitPoint", "PassengerSitPoint", "PassengerTrigger", "CameraViews", "Drivers"})
+                             "Body", "Body/SitPoint", "Body/PassengerSitPoint", "PassengerTrigger", "CameraViews", "Drivers"})
         EXPECT_NE(bike.transform().find(name), nullptr) << name;
     for (const char* name : {"Body/Handlebar", "Body/Handlebar/RightHand", "Body/Handlebar/LeftHand", "Body/RightFoot",
                              "Body/LeftFoot", "Body/PassengerRightHand", "Body/PassengerLeftHand",
