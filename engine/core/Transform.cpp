@@ -7,10 +7,15 @@
 namespace engine {
 
 void Transform::markDirty() {
-    dirty_ = true;
-    ++poseVersion_;
+    ++ownVersion_;
     ++poseEpoch_;
-    for (Transform* c : children_) c->markDirty();
+    if (!dirty_) markSubtreeDirty();
+}
+
+void Transform::markSubtreeDirty() {
+    dirty_ = true;
+    for (Transform* c : children_)
+        if (!c->dirty_) c->markSubtreeDirty();
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -153,9 +158,13 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     const Vec3 p = position();
     const Quat r = rotation();
     const Vec3 s = lossyScale();
+    const uint64_t version = poseVersion();
     detachFromParent();
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
+    // The new ancestors bring their own counts: the version (and every descendant's)
+    // goes on from where it was, whatever the new parent's count.
+    ownVersion_ = version - (parent_ != nullptr ? parent_->poseVersion() : 0);
     if (worldPositionStays) {
         if (parent_ != nullptr) {
             localPosition_ = parent_->inverseTransformPoint(p);

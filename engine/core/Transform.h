@@ -78,7 +78,13 @@ public:
 
     // Goes up every time the world pose of this transform changes (also through an
     // ancestor). Systems keep the value they last saw to notice moves made by others.
-    uint64_t poseVersion() const { return poseVersion_; }
+    // It is the sum of the own counts of this transform and its ancestors, so a move
+    // never has to visit the children to count for them.
+    uint64_t poseVersion() const {
+        uint64_t v = 0;
+        for (const Transform* t = this; t != nullptr; t = t->parent_) v += t->ownVersion_;
+        return v;
+    }
     // Goes up whenever any transform's pose changes: a system that finds it unchanged
     // since its last look knows that nothing moved, without visiting every transform.
     // Main thread.
@@ -88,6 +94,7 @@ private:
     friend class GameObject;
     friend class Scene;
     void markDirty();
+    void markSubtreeDirty();
     void detachFromParent();
 
     GameObject* owner_;
@@ -98,8 +105,11 @@ private:
     Vec3 localScale_{1};
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    // Dirty means the cached world pose is stale. A dirty transform's descendants are all
+    // dirty too (reading a pose cleans the ancestors first), so marking stops at the
+    // first one already marked.
     mutable bool dirty_ = false;
-    uint64_t poseVersion_ = 1;
+    uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
     static inline uint64_t poseEpoch_ = 1;
 };
 

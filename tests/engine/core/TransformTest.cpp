@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "tests/fixtures/Expect.h"
 
 #include "engine/core/Layers.h"
@@ -55,6 +59,64 @@ TEST(TransformTest, PoseVersionMovesWithAncestors) {
     const uint64_t v = c.transform().poseVersion();
     p.transform().setPosition({1, 0, 0});
     EXPECT_GT(c.transform().poseVersion(), v);
+}
+
+// Each move made anywhere above a transform counts for it: also a second move before
+// anything has read the pose the first one left stale, and a change of parent, whatever
+// the new parent's own count.
+TEST(TransformTest, EveryMoveCountsForTheWholeSubtreeAndPosesStayRight) {
+    TestWorld tw;
+    GameObject& p = tw.create("p");
+    GameObject& c = tw.create("c", &p.transform());
+    GameObject& g = tw.create("g", &c.transform());
+    GameObject& other = tw.create("other");
+    for (int i = 0; i < 5; ++i) other.transform().setLocalPosition({0, float(i), 0});  // a higher count
+    GameObject& fresh = tw.create("fresh");
+    c.transform().setLocalPosition({0, 1, 0});
+    g.transform().setLocalPosition({0, 0, 1});
+    Transform* const pt = &p.transform();
+    Transform* const ct = &c.transform();
+    Transform* const gt = &g.transform();
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        std::vector<Transform*> moved;  // those whose version must go up; the others keep theirs
+        bool read;                      // read g's pose after the move; else the next move finds it stale
+    };
+    const std::vector<Step> steps = {
+        {"parent", [&] { pt->setPosition({1, 0, 0}); }, {pt, ct, gt}, false},
+        {"parent again, stale", [&] { pt->setPosition({2, 0, 0}); }, {pt, ct, gt}, false},
+        {"child, stale", [&] { ct->setLocalPosition({0, 2, 0}); }, {ct, gt}, false},
+        {"grandchild, stale", [&] { gt->setLocalRotation(math::euler(0, 90, 0)); }, {gt}, true},
+        {"grandchild, read before", [&] { gt->setLocalPosition({0, 0, 3}); }, {gt}, true},
+        {"parent's scale, read before", [&] { pt->setLocalScale(Vec3(2)); }, {pt, ct, gt}, false},
+        {"parent's turn, stale", [&] { pt->setLocalRotation(math::euler(0, 45, 0)); }, {pt, ct, gt}, true},
+        {"child under a busier parent", [&] { ct->setParent(&other.transform(), false); }, {ct, gt}, false},
+        {"child under a fresh parent, stale", [&] { ct->setParent(&fresh.transform(), false); }, {ct, gt}, true},
+        {"child back", [&] { ct->setParent(pt, false); }, {ct, gt}, false},
+        {"child to the top, stale", [&] { ct->setParent(nullptr, true); }, {ct, gt}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before[3] = {pt->poseVersion(), ct->poseVersion(), gt->poseVersion()};
+        const uint64_t epoch = Transform::poseEpoch();
+        step.move();
+        EXPECT_GT(Transform::poseEpoch(), epoch);
+        const Transform* all[3] = {pt, ct, gt};
+        for (int i = 0; i < 3; ++i) {
+            const bool moved = std::find(step.moved.begin(), step.moved.end(), all[i]) != step.moved.end();
+            if (moved)
+                EXPECT_GT(all[i]->poseVersion(), before[i]) << all[i]->gameObject().name();
+            else
+                EXPECT_EQ(all[i]->poseVersion(), before[i]) << all[i]->gameObject().name();
+        }
+        if (!step.read) continue;
+        // The world pose is what the locals make it, whatever was read or left stale.
+        Mat4 expected = math::trs(gt->localPosition(), gt->localRotation(), gt->localScale());
+        for (const Transform* t = ct; t != nullptr; t = t->parent())
+            expected = math::trs(t->localPosition(), t->localRotation(), t->localScale()) * expected;
+        expectNear(gt->position(), Vec3(expected[3]));
+    }
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {

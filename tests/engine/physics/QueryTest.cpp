@@ -154,6 +154,40 @@ TEST_F(QueryScene, QueriesSeeWhatWasMovedThisFrame) {
     EXPECT_NEAR(left->distance, 29.5f, 0.05f);
 }
 
+// A step leaves the moving body's own pose freshly written and its children's stale. A
+// move made right after it, below the body or above it, must still reach the physics.
+TEST(Queries, QueriesSeeMovesMadeAroundAMovingBodyRightAfterAStep) {
+    struct Case {
+        const char* what;
+        bool moveGroup;  // else the body's child collider
+    };
+    for (const Case& c : {Case{"the child collider", false}, Case{"the group holding the body", true}}) {
+        SCOPED_TRACE(c.what);
+        PhysicsScene s;
+        GameObject& group = s.create("Group");
+        GameObject& car = s.create("Car", &group.transform());
+        car.transform().setPosition({0, 10, 0});
+        car.addComponent<BoxCollider>().setSize(Vec3(1));
+        RigidBody& body = car.addComponent<RigidBody>();
+        body.setUseGravity(false);
+        GameObject& door = s.create("Door", &car.transform());
+        door.addComponent<BoxCollider>().setSize(Vec3(1));
+        door.transform().setLocalPosition({0, 0, 2});
+        s.steps(2);
+        body.setVelocity({0, 0, 1});
+        s.steps(3);  // the last step wrote the body's pose
+        if (c.moveGroup)
+            group.transform().setPosition({0, -20, 0});
+        else
+            door.transform().setLocalPosition({0, 0, 40});
+        const Vec3 doorAt = door.transform().position();
+        auto hit = s.physics.raycast(doorAt + Vec3(0, 5, 0), {0, -1, 0}, 10);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(&hit->collider->gameObject(), &door);
+        EXPECT_NEAR(hit->point.y, doorAt.y + 0.5f, 1e-3f);
+    }
+}
+
 TEST(Queries, MeshGroundReportsTriangleAndUpwardNormal) {
     PhysicsScene s;
     s.groundMesh(10, 100);
