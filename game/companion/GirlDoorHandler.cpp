@@ -19,8 +19,11 @@ namespace math = engine::math;
 namespace {
 constexpr const char* kOpenDoor = "OPEN_DOOR";
 
+// A door already where it is turned to is left untouched: after a way out the handler
+// holds the door shut every frame, and an unchanged pose needs no redraw or collider move.
 void turnDoor(engine::Transform& door, float yaw, float degrees) {
-    door.setLocalRotation(math::rotateTowards(door.localRotation(), math::euler(0, yaw, 0), degrees));
+    const engine::Quat to = math::rotateTowards(door.localRotation(), math::euler(0, yaw, 0), degrees);
+    if (to != door.localRotation()) door.setLocalRotation(to);
 }
 }  // namespace
 
