@@ -41,7 +41,10 @@ constexpr float kDrag = 0.3f;   // 1/s on every bike, so the fixed torques reach
 constexpr float kTorque = 300;
 constexpr float kSteer = 5;     // degrees, front wheel of the reference bikes
 constexpr int kWarmUpFrames = 150;
-constexpr float kSpeedLimit = 15;  // the controlled bikes' top speed, about the reference's
+constexpr float kSpeedLimit = 30;  // the controlled bikes' top speed, above their throttle's
+// The controlled bikes' throttle: it asks for a wheel speed of about speed 23 (8.6 m/s),
+// which they ride at, as the reference bikes roll on their fixed torque.
+constexpr float kThrottle = 0.05f;
 
 struct Scene100 {
     World world;
@@ -87,7 +90,7 @@ void bareWheels(GameObject& bike) {
         c.setSuspensionDistance(0.2f);
         c.setSuspensionSpring({35000, 4000, c.suspensionSpring().targetPosition});
         c.setRadius(0.3f);
-        c.setMass(1000);
+        c.setMass(game::BikeTemplates::kWheelMass);
         WheelFrictionCurve fwd = c.forwardFriction();
         fwd.asymptoteValue = 0.5f, fwd.extremumSlip = 0.4f, fwd.asymptoteSlip = 0.8f;
         c.setForwardFriction(fwd);
@@ -128,13 +131,14 @@ void BM_BikeControlBikes(benchmark::State& state) {
         bikes.push_back(&b);
         game::BikeTemplates::equip(b, game::VehicleStatus::AI).bikeSetting.LimitForwardSpeed = kSpeedLimit;
         drivers.push_back(b.getComponent<game::AIVehicle>());
+        drivers.back()->setEnabled(false);  // the commands below stand in for the traffic driver
     }
     // The scripted commands: throttle with a slow weave, shifted in phase from bike to bike.
     int frame = 0;
     auto command = [&] {
         for (int i = 0; i < kBikes; ++i) {
             const float t = float(frame) * Time::kFixedDeltaTime + float(i) * 0.37f;
-            drivers[size_t(i)]->AIAccel = 0.6f;
+            drivers[size_t(i)]->AIAccel = kThrottle;
             drivers[size_t(i)]->AISteer = 0.3f * std::sin(t * 0.5f);
         }
         ++frame;

@@ -122,6 +122,7 @@ void BM_VehicleControlCars(benchmark::State& state) {
         fitting.wheelRadius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
         game::CarTemplates::equip(car, fitting).carSetting.LimitForwardSpeed = kSpeedLimit;
         drivers.push_back(car.getComponent<game::AIVehicle>());
+        drivers.back()->setEnabled(false);  // the commands below stand in for the traffic driver
         s.cars.push_back(&car);
     }
     // The scripted commands: throttle with a slow weave, the same for every car but shifted

@@ -62,9 +62,9 @@ BikeControl& BikeTemplates::equip(engine::GameObject& bike, VehicleStatus status
     // The model's origin is on the ground: the centre of mass sits at the engine, 0.45 up.
     // (Below the ground, as it would be 0.6 under the origin, braking would lift the nose.)
     bc.bikeSetting.shiftCentre = {0, 0.45f, 0};
-    // A wheel of 1000 kg would turn as if the 220 kg bike carried 500 kg more at each
-    // axle: the wheels weigh what a motorbike's do.
-    bc.bikeWheels.setting.Weight = 60;
+    // Light enough to turn as a motorbike's wheels do, heavy enough that one physics step
+    // of the engine's drive does not spin the tyre past its grip.
+    bc.bikeWheels.setting.Weight = kWheelMass;
     return bc;
 }
 

@@ -15,6 +15,10 @@ class BikeControl;
 // record, sounds, wheel particles, surfaces and a dynamic body.
 class BikeTemplates {
 public:
+    // kg, the mass equip() gives both wheel colliders (the records' default of 1000 would
+    // turn as if the 220 kg bike carried 500 kg more at each axle).
+    static constexpr float kWheelMass = 60;
+
     // Adds an AIVehicle (in `status`), a BikeControl and the bike's audio sources to a bike
     // root whose children are named as content::BikeModel names them, and makes its body
     // dynamic. Call before the bike's start step, e.g. in its template.
