@@ -32,7 +32,7 @@ bool startable(const Node& n) {
 
 }  // namespace
 
-TrafficWatch& TrafficWatch::populate(engine::Scene& scene, int count) {
+std::vector<AIVehicle*> TrafficWatch::placeCars(engine::Scene& scene, int count) {
     std::vector<Node*> candidates;
     for (Node* n : scene.findObjectsOfType<Node>())
         if (startable(*n)) candidates.push_back(n);
@@ -61,6 +61,11 @@ TrafficWatch& TrafficWatch::populate(engine::Scene& scene, int count) {
             ai.nextNode = at.nextNode;
             placed.push_back(&ai);
         }
+    return placed;
+}
+
+TrafficWatch& TrafficWatch::populate(engine::Scene& scene, int count) {
+    const std::vector<AIVehicle*> placed = placeCars(scene, count);
     TrafficWatch& watch = scene.createObject("TrafficWatch").addComponent<TrafficWatch>();
     for (AIVehicle* ai : placed) {
         CarRecord r;

@@ -53,8 +53,10 @@ public:
     };
 
     // Places `count` traffic cars on way points spread over the scene's paths (kMinSpacing
-    // apart and from the player), not on the last way point before a junction, and adds a
-    // watch over them on a new object "TrafficWatch". Fewer cars when fewer places fit.
+    // apart and from the player), not on the last way point before a junction, headed
+    // forward along their lanes. Fewer cars when fewer places fit.
+    static std::vector<AIVehicle*> placeCars(engine::Scene& scene, int count);
+    // placeCars, and a watch over the cars on a new object "TrafficWatch".
     static TrafficWatch& populate(engine::Scene& scene, int count);
 
     const std::vector<CarRecord>& cars() const { return cars_; }
