@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Math.h"
 #include "tests/game/companion/CompanionFixture.h"
 
@@ -73,6 +75,36 @@ TEST(GirlSitBikeHandlerTest, RidesPillionPinnedAfterOneSecondAndGetsOffOneAndAHa
                   0.02f);
         ASSERT_EQ(f.seat().events().size(), 2u);
         EXPECT_EQ(f.seat().holder(), nullptr);
+    }
+}
+
+// Each bike supplies its own passenger targets: after a ride on one bike, boarding another
+// pins her to the second bike's targets.
+TEST(GirlSitBikeHandlerTest, AnotherBikeReplacesThePassengerTargets) {
+    CompanionFixture f;
+    game::GirlSitBikeHandler* second = nullptr;
+    game::BikeComponents* secondBike = nullptr;
+    f.gw.scene().build([&] {
+        content::BikeDesign design;
+        design.withRider = false;
+        engine::GameObject& b = content::BikeModel::build(f.gw.scene(), design);
+        b.transform().setPosition(Vec3(-8, 0, 8));
+        game::BikeTemplates::equip(b, game::VehicleStatus::EmptyOff);
+        secondBike = &game::BikeComponents::fit(b);
+        second = &game::GirlSitBikeHandler::fit(b);
+    });
+    f.gw.step(30);
+    for (auto [bike, pillion] : {std::pair{f.bike, f.pillion}, std::pair{secondBike, second}}) {
+        f.seatPlayerIn(*bike->sitPoint);
+        f.walkInto(pillion->transform());
+        ASSERT_TRUE(f.runUntil([&] { return f.bikeIK().IsSitting && f.seat().holder() == pillion; }, 1.5));
+        EXPECT_EQ(f.bikeIK().IKPoints.rightHand.get(), pillion->IKPoints.rightHand.get());
+        EXPECT_EQ(f.bikeIK().IKPoints.leftFoot.get(), pillion->IKPoints.leftFoot.get());
+        f.playerOnFoot(bike->handleTrigger->position());
+        pillion->OutGirlBike();
+        ASSERT_TRUE(f.runUntil([&] { return f.walker(); }, 2));
+        f.girl->transform().setPosition(Vec3(0, 0, -5));
+        f.gw.step(2);
     }
 }
 
