@@ -6,14 +6,56 @@
 
 namespace engine {
 
+MoveJournal::~MoveJournal() {
+    for (std::vector<Transform*>* list : {&moved_, &walking_})
+        for (Transform* t : *list)
+            if (t != nullptr) t->journaled_ = false;
+}
+
+Transform::~Transform() { leaveJournal(); }
+
+void Transform::enterJournal() {
+    if (journal_ == nullptr || journaled_) return;
+    journaled_ = true;
+    journal_->moved_.push_back(this);
+}
+
+void Transform::leaveJournal() {
+    if (!journaled_ || journal_ == nullptr) return;
+    for (std::vector<Transform*>* list : {&journal_->moved_, &journal_->walking_})
+        std::replace(list->begin(), list->end(), this, static_cast<Transform*>(nullptr));
+    journaled_ = false;
+}
+
+void Transform::watch(MoveJournal& journal) {
+    if (journal_ != &journal) {
+        leaveJournal();
+        journal_ = &journal;
+        watchers_ = 0;
+    }
+    ++watchers_;
+    // Clean, so that the next move of an ancestor reaches it.
+    localToWorld();
+}
+
+void Transform::unwatch() {
+    if (watchers_ == 0 || --watchers_ > 0) return;
+    leaveJournal();
+    journal_ = nullptr;
+}
+
 void Transform::markDirty() {
     ++ownVersion_;
     ++poseEpoch_;
+    enterJournal();
     if (!dirty_) markSubtreeDirty();
 }
 
+// A transform already dirty was listed when it became so (and stays listed until it is
+// taken, which cleans it).
 void Transform::markSubtreeDirty() {
     dirty_ = true;
+    enterJournal();
     for (Transform* c : children_)
         if (!c->dirty_) c->markSubtreeDirty();
 }

@@ -9,14 +9,38 @@
 namespace engine {
 
 class GameObject;
+class Transform;
 
 enum class Space { World, Self };
+
+// The transforms a watcher (the physics world) follows that moved since it last looked: a
+// watched transform adds itself once, on its first pose change after the last take(), so
+// the watcher visits only what moved instead of everything it follows. Main thread.
+class MoveJournal {
+public:
+    MoveJournal() = default;
+    MoveJournal(const MoveJournal&) = delete;
+    MoveJournal& operator=(const MoveJournal&) = delete;
+    ~MoveJournal();
+
+    // Calls `visit(transform)` for each transform that moved, in the order they first
+    // moved, and empties the journal (moves made during the walk are kept for next time).
+    template <class F>
+    void take(F&& visit);
+    bool empty() const { return moved_.empty(); }
+
+private:
+    friend class Transform;
+    std::vector<Transform*> moved_;
+    std::vector<Transform*> walking_;
+};
 
 // Position, rotation and scale of an object in the hierarchy. The world matrix is
 // cached and rebuilt on demand after a change to this transform or an ancestor.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -89,12 +113,19 @@ public:
     // since its last look knows that nothing moved, without visiting every transform.
     // Main thread.
     static uint64_t poseEpoch() { return poseEpoch_; }
+    // Puts this transform's moves into `journal` (one journal at a time; counted, so that
+    // several records following one transform each watch and unwatch it).
+    void watch(MoveJournal& journal);
+    void unwatch();
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend class MoveJournal;
     void markDirty();
     void markSubtreeDirty();
+    void enterJournal();
+    void leaveJournal();
     void detachFromParent();
 
     GameObject* owner_;
@@ -110,7 +141,23 @@ private:
     // first one already marked.
     mutable bool dirty_ = false;
     uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
+    MoveJournal* journal_ = nullptr;
+    uint32_t watchers_ = 0;
+    bool journaled_ = false;  // listed in journal_ since its last take()
     static inline uint64_t poseEpoch_ = 1;
 };
+
+template <class F>
+void MoveJournal::take(F&& visit) {
+    walking_.swap(moved_);
+    for (Transform* t : walking_) {
+        if (t == nullptr) continue;  // destroyed or unwatched since it moved
+        t->journaled_ = false;
+        visit(*t);
+        // Clean, so that the next move of an ancestor marks it (and lists it) again.
+        t->localToWorld();
+    }
+    walking_.clear();
+}
 
 }  // namespace engine

@@ -76,16 +76,19 @@ void PhysicsWorld::clear() {
         rec->comp->world_ = nullptr;
     }
     for (WheelRec* rec : wheelList_) {
+        rec->comp->transform().unwatch();
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
     for (ColliderRec* rec : colliderList_) {
         if (rec->object) dynamics_->removeCollisionObject(rec->object.get());
+        rec->comp->transform().unwatch();
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
     for (BodyRec* rec : bodyList_) {
         if (rec->inWorld) dynamics_->removeRigidBody(rec->body.get());
+        rec->comp->transform().unwatch();
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
@@ -142,6 +145,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.rec_ = rec.get();
     c.world_ = this;
     colliderList_.push_back(rec.get());
+    c.transform().watch(journal_);
     queue(*rec);
     colliders_[&c] = std::move(rec);
 }
@@ -154,6 +158,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     detachCollider(*rec);
     eraseValue(colliderList_, rec);
     eraseValue(dirtyColliders_, rec);
+    c.transform().unwatch();
     c.rec_ = nullptr;
     c.world_ = nullptr;
     colliders_.erase(it);
@@ -176,6 +181,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     b.world_ = this;
     bodyByObject_.emplace(rec->object, rec.get());
     bodyList_.push_back(rec.get());
+    b.transform().watch(journal_);
     bodiesUnsorted_ = true;
     queue(*rec);
     bodies_[&b] = std::move(rec);
@@ -216,6 +222,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     eraseValue(wheelBodies_, rec);
     eraseValue(dirtyBodies_, rec);
     markSubtree(*rec->object);
+    b.transform().unwatch();
     b.rec_ = nullptr;
     b.world_ = nullptr;
     bodies_.erase(it);
@@ -236,6 +243,7 @@ void PhysicsWorld::addWheel(WheelCollider& w) {
     w.rec_ = rec.get();
     w.world_ = this;
     wheelList_.push_back(rec.get());
+    w.transform().watch(journal_);
     queue(*rec);
     wheels_[&w] = std::move(rec);
 }
@@ -247,6 +255,7 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
     if (rec->body) eraseValue(rec->body->wheels, rec);
     eraseValue(wheelList_, rec);
     eraseValue(dirtyWheels_, rec);
+    w.transform().unwatch();
     w.rec_ = nullptr;
     w.world_ = nullptr;
     wheels_.erase(it);
@@ -266,31 +275,42 @@ void PhysicsWorld::markSubtree(GameObject& root) {
 
 // ---------------------------------------------------------------- sync
 
-void PhysicsWorld::scanMoves() {
-    for (BodyRec* b : bodyList_) {
-        if (!b->inWorld) continue;
-        Transform& t = b->object->transform();
-        if (t.parent() != b->parentSeen) {
-            // A new place in the hierarchy: ownership and the pairs' filter change.
-            b->parentSeen = t.parent();
-            b->depth = depthOf(t);
-            bodiesUnsorted_ = true;
-            markSubtree(*b->object);
-            dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
-            for (ColliderRec* r : b->riders)
-                if (r->object)
-                    dynamics_->getPairCache()->cleanProxyFromPairs(r->object->getBroadphaseHandle(),
-                                                                   dispatcher_.get());
-        }
-        if (!b->comp->kinematic_ && t.poseVersion() != b->seenPose) {
-            teleport(*b);
-            b->seenPose = t.poseVersion();
-        }
+void PhysicsWorld::scanBody(BodyRec& b) {
+    if (!b.inWorld) return;
+    Transform& t = b.object->transform();
+    if (t.parent() != b.parentSeen) {
+        // A new place in the hierarchy: ownership and the pairs' filter change.
+        b.parentSeen = t.parent();
+        b.depth = depthOf(t);
+        bodiesUnsorted_ = true;
+        markSubtree(*b.object);
+        dynamics_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
+        for (ColliderRec* r : b.riders)
+            if (r->object)
+                dynamics_->getPairCache()->cleanProxyFromPairs(r->object->getBroadphaseHandle(), dispatcher_.get());
     }
-    for (ColliderRec* c : colliderList_)
-        if (c->seenPose != c->comp->transform().poseVersion()) queue(*c);
-    for (WheelRec* w : wheelList_)
-        if (w->seenPose != w->comp->transform().poseVersion()) queue(*w);
+    if (!b.comp->kinematic_ && t.poseVersion() != b.seenPose) {
+        teleport(b);
+        b.seenPose = t.poseVersion();
+    }
+}
+
+// Only what moved is visited: the journal lists the followed transforms whose pose
+// changed since the last scan, each once.
+void PhysicsWorld::scanMoves() {
+    journal_.take([this](Transform& t) {
+        for (Component* c : t.gameObject().components()) {
+            if (auto* body = dynamic_cast<RigidBody*>(c)) {
+                if (body->world_ == this && body->rec_ != nullptr) scanBody(*body->rec_);
+            } else if (auto* collider = dynamic_cast<Collider*>(c)) {
+                if (collider->world_ == this && collider->rec_ != nullptr && collider->rec_->seenPose != t.poseVersion())
+                    queue(*collider->rec_);
+            } else if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
+                if (wheel->world_ == this && wheel->rec_ != nullptr && wheel->rec_->seenPose != t.poseVersion())
+                    queue(*wheel->rec_);
+            }
+        }
+    });
     scannedEpoch_ = Transform::poseEpoch();
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelHit.h"
@@ -235,6 +236,7 @@ private:
     void queue(WheelRec& w);
     void queue(JointRec& j);
     void scanMoves();
+    void scanBody(BodyRec& b);
     void bindCollider(ColliderRec& c);
     void detachCollider(ColliderRec& c);
     void buildShape(ColliderRec& c);
@@ -270,6 +272,8 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     float lastDt_ = 0.02f;
     double lastStepTime_ = 0;
+    // The transforms of every body, collider and wheel report their moves here.
+    MoveJournal journal_;
     uint64_t scannedEpoch_ = 0;  // Transform::poseEpoch() when moves were last taken in
 
     // Owners, looked up by component and never walked: their order is the heap's. Every

@@ -8,7 +8,8 @@
 namespace game {
 
 // What the population did, for run reports and soaks: objects made and gone per minute of
-// level time and the extremes the live counts reached. CreateAI and CountedMark tell it.
+// level time, the extremes the live counts reached and the process's resident memory at the
+// start of each minute. CreateAI and CountedMark tell it.
 class PopulationRecord : public engine::Component {
 public:
     struct Minute {
@@ -16,6 +17,7 @@ public:
         int spawnedHumans = 0;
         int removedVehicles = 0;
         int removedHumans = 0;
+        double residentBytes = 0;  // the process's resident memory when the minute began (0: unknown)
     };
     struct Extremes {
         int32_t minVehicles = 0;

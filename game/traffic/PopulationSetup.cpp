@@ -59,7 +59,8 @@ nlohmann::json PopulationSetup::report() {
             minutes.push_back({{"spawnedVehicles", m.spawnedVehicles},
                                {"removedVehicles", m.removedVehicles},
                                {"spawnedHumans", m.spawnedHumans},
-                               {"removedHumans", m.removedHumans}});
+                               {"removedHumans", m.removedHumans},
+                               {"residentMiB", m.residentBytes / (1024.0 * 1024.0)}});
         out["perMinute"] = std::move(minutes);
     }
     return out;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -117,6 +120,42 @@ TEST(TransformTest, EveryMoveCountsForTheWholeSubtreeAndPosesStayRight) {
             expected = math::trs(t->localPosition(), t->localRotation(), t->localScale()) * expected;
         expectNear(gt->position(), Vec3(expected[3]));
     }
+}
+
+// The journal lists each watched transform once per take, in the order they first moved,
+// also when only an ancestor moved; unwatched and destroyed transforms leave it.
+TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
+    TestWorld tw;
+    MoveJournal journal;
+    GameObject& parent = tw.create("parent");
+    GameObject& child = tw.create("child", &parent.transform());
+    GameObject& other = tw.create("other");
+    GameObject& gone = tw.create("gone");
+    GameObject& idle = tw.create("idle");
+    for (GameObject* o : {&child, &other, &gone, &idle}) o->transform().watch(journal);
+    other.transform().watch(journal);  // a second record on the same transform
+
+    auto taken = [&] {
+        std::vector<std::string> names;
+        journal.take([&](Transform& t) { names.push_back(t.gameObject().name()); });
+        return names;
+    };
+    other.transform().setPosition({1, 0, 0});
+    parent.transform().setPosition({0, 2, 0});
+    other.transform().setPosition({2, 0, 0});
+    gone.transform().setPosition({3, 0, 0});
+    tw.scene().destroyImmediate(gone);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"other", "child"}));
+    EXPECT_TRUE(journal.empty());
+
+    other.transform().unwatch();  // one watcher left
+    other.transform().setPosition({4, 0, 0});
+    idle.transform().setPosition({4, 0, 0});
+    idle.transform().unwatch();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"other"}));
+    other.transform().unwatch();
+    other.transform().setPosition({5, 0, 0});
+    EXPECT_TRUE(journal.empty());
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {
