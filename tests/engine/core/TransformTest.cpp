@@ -156,6 +156,12 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     other.transform().unwatch();
     other.transform().setPosition({5, 0, 0});
     EXPECT_TRUE(journal.empty());
+
+    // Every move of an ancestor lists the child again, read in between or not.
+    for (int i = 0; i < 3; ++i) {
+        parent.transform().setPosition({0, float(i), 1});
+        EXPECT_EQ(taken(), (std::vector<std::string>{"child"}));
+    }
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {
