@@ -19,6 +19,10 @@ namespace game {
 
 using engine::Vec3;
 
+engine::NavMeshAgent* AICharacterControl::agent() const { return agent_.get(); }
+
+ThirdPersonCharacter* AICharacterControl::character() const { return character_.get(); }
+
 void AICharacterControl::start() {
     agent_ = gameObject().getComponentInChildren<engine::NavMeshAgent>();
     character_ = gameObject().getComponent<ThirdPersonCharacter>();

@@ -36,8 +36,8 @@ public:
     static constexpr float kSearchFraction = 100;  // destination search radius = mesh box diagonal / this
     static constexpr int kWalkableAreas = 1;       // area 0 only
 
-    engine::NavMeshAgent* agent() const { return agent_.get(); }
-    ThirdPersonCharacter* character() const { return character_.get(); }
+    engine::NavMeshAgent* agent() const;
+    ThirdPersonCharacter* character() const;
     engine::Required<engine::Transform> playerRoot;  // root of the ragdoll limbs
     std::vector<std::shared_ptr<const engine::AudioClip>> deathSoundClips;
 
