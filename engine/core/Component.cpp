@@ -14,7 +14,6 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
 World& Component::world() const { return object_->scene().world(); }
 const Time& Component::time() const { return world().time(); }

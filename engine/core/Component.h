@@ -34,7 +34,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *object_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     Scene& scene() const;
     World& world() const;
     const Time& time() const;
@@ -84,6 +84,7 @@ private:
     friend class Scene;
     friend class GameObject;
     GameObject* object_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept so that reading it costs no call
     const std::string* typeName_ = nullptr;
     HandleId id_;
     uint32_t hookMask_ = 0;

@@ -21,6 +21,7 @@ void GameObject::setLayerRecursively(int layer) {
 void GameObject::attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type) {
     Component& ref = *c;
     ref.object_ = this;
+    ref.transform_ = &transform_;
     ref.hookMask_ = mask;
     ref.typeName_ = type;
     scene_->registerComponent(std::move(c));

@@ -81,29 +81,19 @@ void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& r) {
     markDirty();
 }
 
-const Mat4& Transform::localToWorld() const {
-    if (dirty_) {
-        const Mat4 local = math::trs(localPosition_, localRotation_, localScale_);
-        if (parent_ != nullptr) {
-            world_ = parent_->localToWorld() * local;
-            worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
-        } else {
-            world_ = local;
-            worldRotation_ = localRotation_;
-        }
-        dirty_ = false;
+void Transform::refreshWorld() const {
+    const Mat4 local = math::trs(localPosition_, localRotation_, localScale_);
+    if (parent_ != nullptr) {
+        world_ = parent_->localToWorld() * local;
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
     }
-    return world_;
+    dirty_ = false;
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
-
-Quat Transform::rotation() const {
-    localToWorld();
-    return worldRotation_;
-}
 
 Vec3 Transform::lossyScale() const {
     const Mat4& m = localToWorld();

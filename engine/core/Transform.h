@@ -56,8 +56,11 @@ public:
     Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return Vec3(localToWorld()[3]); }
+    Quat rotation() const {
+        localToWorld();
+        return worldRotation_;
+    }
     // The world scale as far as a rotation-and-scale hierarchy allows (no skew).
     Vec3 lossyScale() const;
     void setPosition(const Vec3& p);
@@ -70,7 +73,10 @@ public:
     Vec3 right() const;
     Vec3 up() const;
 
-    const Mat4& localToWorld() const;
+    const Mat4& localToWorld() const {
+        if (dirty_) refreshWorld();
+        return world_;
+    }
     Mat4 worldToLocal() const;
     Vec3 transformPoint(const Vec3& p) const;
     Vec3 inverseTransformPoint(const Vec3& p) const;
@@ -126,6 +132,7 @@ private:
     void markSubtreeDirty();
     void enterJournal();
     void leaveJournal();
+    void refreshWorld() const;  // rebuilds the cached world pose from the ancestors'
     void detachFromParent();
 
     GameObject* owner_;
