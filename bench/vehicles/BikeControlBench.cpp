@@ -1,9 +1,9 @@
 // 100 motorbikes on the track: under the bike controller, driven by scripted traffic
-// commands, against the same bikes' bodies and wheel colliders on fixed torques, in the
-// same run. Each iteration is one frame of one physics step with every engine service
-// running, so the ratio is what the controller's own logic (commands, gearbox, grip,
-// boost, lean and upright hold, wheel models, particles and sounds) adds to the cost of
-// the simulated bikes.
+// commands, against the same bikes' bodies and wheel colliders on fixed torques, steered
+// by the same weave, in the same run. Each iteration is one frame of one physics step
+// with every engine service running, so the ratio is what the controller's own logic
+// (commands, gearbox, grip, boost, lean and upright hold, wheel models, particles and
+// sounds) adds to the cost of the simulated bikes.
 //
 // And the skid marks of 40 sliding wheels: one physics step of their feeders and the
 // builder's mesh rebuild, measured against a step of the 100 controlled cars.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/vehicles/Weave.h"
 #include "content/city/TrackBuilder.h"
 #include "content/models/BikeModel.h"
 #include "engine/EngineSystems.h"
@@ -36,10 +37,10 @@ namespace {
 constexpr int kBikes = 100;
 constexpr float kSpacing = 24;  // m between bikes of the 10 x 10 grid
 constexpr float kDrag = 0.3f;   // 1/s on every bike, so the fixed torques reach a top speed
-// N*m on the back wheel of the reference bikes: they roll about as fast as the controlled
-// ones (the counter "v", m/s), so both sets cost the world alike.
+// N*m on each wheel of the reference bikes: they roll about as fast as the controlled ones
+// (the counter "v", m/s), so both sets cost the world alike.
 constexpr float kTorque = 300;
-constexpr float kSteer = 5;     // degrees, front wheel of the reference bikes
+constexpr float kLock = 30;     // degrees, the controlled bikes' front wheel lock
 constexpr int kWarmUpFrames = 150;
 constexpr float kSpeedLimit = 30;  // the controlled bikes' top speed, above their throttle's
 // The controlled bikes' throttle: it asks for a wheel speed of about speed 23 (8.6 m/s),
@@ -75,7 +76,9 @@ struct Scene100 {
 };
 
 // What the controller sets up at its start step and holds every step, done once by hand.
-void bareWheels(GameObject& bike) {
+// Returns the front wheel.
+WheelCollider* bareWheels(GameObject& bike) {
+    WheelCollider* front = nullptr;
     auto& rb = *bike.getComponent<RigidBody>();
     rb.setKinematic(false);
     rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);
@@ -97,9 +100,10 @@ void bareWheels(GameObject& bike) {
         WheelFrictionCurve side = c.sidewaysFriction();
         side.asymptoteValue = 0.75f, side.extremumSlip = 0.2f, side.asymptoteSlip = 0.5f;
         c.setSidewaysFriction(side);
-        if (name[4] == 'F') c.setSteerAngle(kSteer);
-        else c.setMotorTorque(kTorque);
+        if (model->gameObject().name() == "WheelFront") front = &c;
+        c.setMotorTorque(kTorque);
     }
+    return front;
 }
 
 float meanSpeed(const std::vector<GameObject*>& bikes) {
@@ -111,12 +115,24 @@ float meanSpeed(const std::vector<GameObject*>& bikes) {
 void BM_FixedTorqueBikes(benchmark::State& state) {
     Scene100 s;
     std::vector<GameObject*> bikes;
+    std::vector<WheelCollider*> fronts;
     for (int i = 0; i < kBikes; ++i) {
         bikes.push_back(&s.bike(i));
-        bareWheels(*bikes.back());
+        fronts.push_back(bareWheels(*bikes.back()));
     }
-    s.run(kWarmUpFrames);
-    for (auto _ : state) s.run(1);
+    int frame = 0;
+    auto steer = [&] {
+        for (int i = 0; i < kBikes; ++i) fronts[size_t(i)]->setSteerAngle(bench_vehicles::weave(frame, i) * kLock);
+        ++frame;
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        steer();
+        s.run(1);
+    }
+    for (auto _ : state) {
+        steer();
+        s.run(1);
+    }
     state.counters["v"] = meanSpeed(bikes);
     state.SetItemsProcessed(state.iterations() * kBikes);
 }
@@ -129,17 +145,18 @@ void BM_BikeControlBikes(benchmark::State& state) {
     for (int i = 0; i < kBikes; ++i) {
         GameObject& b = s.bike(i);
         bikes.push_back(&b);
-        game::BikeTemplates::equip(b, game::VehicleStatus::AI).bikeSetting.LimitForwardSpeed = kSpeedLimit;
+        game::BikeControl& bc = game::BikeTemplates::equip(b, game::VehicleStatus::AI);
+        bc.bikeSetting.LimitForwardSpeed = kSpeedLimit;
+        bc.bikeSetting.maxSteerAngle = kLock;
         drivers.push_back(b.getComponent<game::AIVehicle>());
         drivers.back()->setEnabled(false);  // the commands below stand in for the traffic driver
     }
-    // The scripted commands: throttle with a slow weave, shifted in phase from bike to bike.
+    // The scripted commands: throttle and the weave.
     int frame = 0;
     auto command = [&] {
         for (int i = 0; i < kBikes; ++i) {
-            const float t = float(frame) * Time::kFixedDeltaTime + float(i) * 0.37f;
             drivers[size_t(i)]->AIAccel = kThrottle;
-            drivers[size_t(i)]->AISteer = 0.3f * std::sin(t * 0.5f);
+            drivers[size_t(i)]->AISteer = bench_vehicles::weave(frame, i);
         }
         ++frame;
     };

@@ -1,5 +1,6 @@
 // 100 cars on the track: under the car controller, driven by scripted traffic commands,
-// against the same cars with bare wheel colliders and fixed torques, in the same run.
+// against the same cars with bare wheel colliders, fixed torques and the same weave turned
+// straight into steering angles, in the same run.
 // Each iteration is one frame of one physics step with every engine service running, so
 // the ratio is what the controller's own logic (commands, gearbox, grip, lights, wheel
 // models, wheel particles and sounds) adds to the cost of the simulated cars.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/vehicles/Weave.h"
 #include "content/city/TrackBuilder.h"
 #include "content/models/CarModel.h"
 #include "engine/EngineSystems.h"
@@ -33,7 +35,7 @@ constexpr float kDrag = 0.3f;   // 1/s on every car, so the fixed torques reach 
 // on average as the controlled cars (the counter "v", m/s), so both sets are fast enough
 // for the physics to sweep their bodies ahead and cost the world alike.
 constexpr float kTorque = 450;
-constexpr float kSteer = 5;     // degrees, front wheels of the reference cars
+constexpr float kLock = 25;     // degrees, the controlled cars' front wheel lock
 constexpr int kWarmUpFrames = 150;
 // Speed limit of the controlled cars, above what they reach under the scripted throttle.
 constexpr float kSpeedLimit = 15;
@@ -68,7 +70,9 @@ float meanSpeed(const std::vector<GameObject*>& cars) {
 }
 
 // What the controller sets up at its start step, done once by hand for the reference.
-void bareWheels(GameObject& car, float radius) {
+// Returns the front wheels.
+std::vector<WheelCollider*> bareWheels(GameObject& car, float radius) {
+    std::vector<WheelCollider*> front;
     int index = 0;
     for (const char* name : {"WheelFR", "WheelFL", "WheelBR", "WheelBL"}) {
         Transform* model = car.transform().find(name);
@@ -86,24 +90,38 @@ void bareWheels(GameObject& car, float radius) {
         side.asymptoteValue = 7500, side.asymptoteSlip = 2, side.stiffness = 1.3f;
         c.setSidewaysFriction(side);
         c.setMotorTorque(kTorque);
-        if (index < 2) c.setSteerAngle(kSteer);
+        if (index < 2) front.push_back(&c);
         ++index;
     }
+    return front;
 }
 
 void BM_FixedTorqueCars(benchmark::State& state) {
     Scene100 s;
     const float radius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
+    std::vector<std::vector<WheelCollider*>> fronts;
     for (int i = 0; i < kCars; ++i) {
         GameObject& car = content::CarModel::build(s.world.scene(), content::CarDesign{.withDriver = false});
         car.transform().setPosition(s.slot(i) + Vec3(0, 1, 0));
         car.getComponent<RigidBody>()->setDrag(kDrag);
         car.getComponent<RigidBody>()->setCenterOfMass({0, radius + 0.1f, 0});
-        bareWheels(car, radius);
+        fronts.push_back(bareWheels(car, radius));
         s.cars.push_back(&car);
     }
-    s.run(kWarmUpFrames);
-    for (auto _ : state) s.run(1);
+    int frame = 0;
+    auto steer = [&] {
+        for (int i = 0; i < kCars; ++i)
+            for (WheelCollider* c : fronts[size_t(i)]) c->setSteerAngle(bench_vehicles::weave(frame, i) * kLock);
+        ++frame;
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        steer();
+        s.run(1);
+    }
+    for (auto _ : state) {
+        steer();
+        s.run(1);
+    }
     state.counters["v"] = meanSpeed(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
@@ -120,19 +138,19 @@ void BM_VehicleControlCars(benchmark::State& state) {
         game::CarFitting fitting;
         fitting.status = game::VehicleStatus::AI;
         fitting.wheelRadius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
-        game::CarTemplates::equip(car, fitting).carSetting.LimitForwardSpeed = kSpeedLimit;
+        game::VehicleControl& vc = game::CarTemplates::equip(car, fitting);
+        vc.carSetting.LimitForwardSpeed = kSpeedLimit;
+        vc.carSetting.maxSteerAngle = kLock;
         drivers.push_back(car.getComponent<game::AIVehicle>());
         drivers.back()->setEnabled(false);  // the commands below stand in for the traffic driver
         s.cars.push_back(&car);
     }
-    // The scripted commands: throttle with a slow weave, the same for every car but shifted
-    // in phase, as a traffic driver would write them each frame.
+    // The scripted commands: throttle and the weave.
     int frame = 0;
     auto command = [&] {
         for (int i = 0; i < kCars; ++i) {
-            const float t = float(frame) * Time::kFixedDeltaTime + float(i) * 0.37f;
             drivers[size_t(i)]->AIAccel = 0.6f;
-            drivers[size_t(i)]->AISteer = 0.3f * std::sin(t * 0.5f);
+            drivers[size_t(i)]->AISteer = bench_vehicles::weave(frame, i);
         }
         ++frame;
     };
