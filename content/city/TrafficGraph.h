@@ -37,11 +37,12 @@ public:
     // the last way point before a junction sits kStopBack before the stop line and the
     // junction object kJunctionEntry past it, so that a car braking for a red light from
     // the last way point stops before it reaches the junction object (a reached junction
-    // object sends it on). The first way point after a junction sits kExitRun down the
+    // object sends it on; a traffic car's hand brake works on its back wheels only and
+    // needs some 11 m from town speed). The first way point after a junction sits kExitRun down the
     // lane, far enough for a car turning from the junction object to reach it.
-    static constexpr float kStopBack = 4;        // m
+    static constexpr float kStopBack = 12;       // m
     static constexpr float kJunctionEntry = 1;   // m
-    static constexpr float kExitRun = 14; // m
+    static constexpr float kExitRun = 14;        // m
     // Lanes too short for both keep at least this share of their length between the ends.
     static constexpr float kMinKept = 0.4f;
 

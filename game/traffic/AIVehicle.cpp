@@ -64,6 +64,11 @@ void AIVehicle::update() {
     AISteer = math::smoothStep(AISteer, targetSteerAngle / divisor, steerSpeed / 3);
 
     FollowNodes();
+    // A light found by the route step brakes through AIBrake, which the controllers take
+    // as their hand brake: on the back wheels alone, and loosening their grip while the
+    // throttle is held, so that a car kept on the throttle slides through the red. The
+    // throttle is released with it: the engine brake on every wheel stops the car.
+    if (trafficStop) AIAccel = 0;
     if (!nextNode) return;
     const engine::Vec3 p = transform().inverseTransformPoint(nextNode->transform().position());
     targetSteerAngle = math::clamp(std::atan2(p.x + widthDistance, p.z) * math::kRad2Deg + avoidSteer,

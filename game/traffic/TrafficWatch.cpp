@@ -95,6 +95,14 @@ void TrafficWatch::update() {
         r.lastPosition = p;
         now[i] = {p, t.forward(), ai->vehicleSpeed < kStandingSpeed};
         if (ai->trafficStop && !r.waiting) ++r.redLightStops;
+        if (engine::GameObject* reached = ai->currentNode.get(); reached != r.lastReached.get()) {
+            r.lastReached = reached;
+            const WaysControl* junction = reached != nullptr ? reached->getComponent<WaysControl>() : nullptr;
+            const engine::GameObject* arriving = junction != nullptr ? junction->way(1) : nullptr;
+            const Node* stopLine = arriving != nullptr ? arriving->getComponent<Node>() : nullptr;
+            if (stopLine != nullptr && ai->lastNode.get() == arriving && stopLine->trafficMode != TrafficState::Go)
+                ++r.redLightRuns;
+        }
         r.waiting = ai->trafficStop;
         if (glm::dot(t.up(), engine::math::kUp) < kRolledUp) r.rolled = true;
         const auto ground = engine::Physics::raycast(*this, p + engine::Vec3(0, 1, 0), -engine::math::kUp, 3,
@@ -146,17 +154,19 @@ void TrafficWatch::update() {
 nlohmann::json TrafficWatch::report() const {
     nlohmann::json cars = nlohmann::json::array();
     float distance = 0, longest = 0, lateral = 0;
-    int stops = 0, offRoad = 0, rolled = 0;
+    int stops = 0, runs = 0, offRoad = 0, rolled = 0;
     for (const CarRecord& r : cars_) {
         cars.push_back({{"name", r.name},
                         {"distance", r.distance},
                         {"redLightStops", r.redLightStops},
+                        {"redLightRuns", r.redLightRuns},
                         {"longestStand", r.longestStand},
                         {"offRoadFrames", r.offRoadFrames},
                         {"rolled", r.rolled},
                         {"maxLateralG", r.maxLateralG}});
         distance += r.distance;
         stops += r.redLightStops;
+        runs += r.redLightRuns;
         longest = std::max(longest, r.longestStand);
         offRoad += r.offRoadFrames;
         rolled += r.rolled ? 1 : 0;
@@ -166,6 +176,7 @@ nlohmann::json TrafficWatch::report() const {
             {"count", cars_.size()},
             {"distance", distance},
             {"redLightStops", stops},
+            {"redLightRuns", runs},
             {"longestStand", longest},
             {"offRoadFrames", offRoad},
             {"rolled", rolled},

@@ -23,6 +23,9 @@ class AIVehicle;
 // lateral acceleration it corners at. `populate` places traffic cars directly on the
 // scene's way points (as the spawner would, forward along their lanes) and adds the watch.
 //
+// A car runs a light when it reaches the junction object of its lane while the lane's last
+// way point shows yellow or red.
+//
 // A car stands when its speed is below kStandingSpeed. It is excused while it waits at a
 // light (`trafficStop`) or queues: the car just ahead of it in its lane (within
 // kQueueGap, heading the same way) stands excused. Runs every frame, after the drivers
@@ -39,6 +42,7 @@ public:
         std::string name;
         float distance = 0;        // m driven
         int redLightStops = 0;     // times it began to wait at a light
+        int redLightRuns = 0;      // times it reached a junction object while its light was not green
         float standing = 0;        // s of the current unexcused stand
         float longestStand = 0;    // s
         int offRoadFrames = 0;     // frames with no street under its centre
@@ -49,6 +53,7 @@ public:
         engine::Vec3 windowVelocity{0};
         float windowTime = 0;
         bool waiting = false;
+        engine::Ref<engine::GameObject> lastReached;
         bool excused = false;
     };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/city/TrafficGraph.h"
 #include "content/models/ContentLayers.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -283,9 +284,9 @@ TEST(TrafficDriver, PlayerDrivenVehicleLeavesItsCommandsAlone) {
     EXPECT_TRUE(ai.AIBrake);
 }
 
-// A traffic car driving up a lane to a junction object 5 m past its last way point (as the
-// city lays them): yellow and red stop it before the junction object, braking every frame
-// while it waits; green lets it go on into the exit lane.
+// A traffic car cruising up a long lane to a junction object as far past its last way
+// point as the city lays them: yellow and red stop it before the junction object, braking
+// every frame while it waits; green lets it go on into the exit lane.
 TEST(TrafficDriver, StopsAtTheLastWayPointOnRedAndYellowAndGoesOnGreen) {
     for (const TrafficState light : {TrafficState::Stop, TrafficState::Wait, TrafficState::Go}) {
         SCOPED_TRACE(int(light));
@@ -293,15 +294,16 @@ TEST(TrafficDriver, StopsAtTheLastWayPointOnRedAndYellowAndGoesOnGreen) {
         TrafficScene::Lane lane, exit;
         game::WaysControl* junction = nullptr;
         ts.build([&] {
-            lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 4, 20);
-            exit = ts.addLane({0, 0, 79}, {0, 0, 1}, 4, 20);
-            junction = &ts.addJunction({0, 0, 65}, lane, {&exit});
+            const float gap = content::TrafficGraph::kStopBack + content::TrafficGraph::kJunctionEntry;
+            lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 12, 20);
+            exit = ts.addLane({0, 0, 220 + gap + content::TrafficGraph::kExitRun}, {0, 0, 1}, 4, 20);
+            junction = &ts.addJunction({0, 0, 220 + gap}, lane, {&exit});
         });
         Node& last = *lane.nodes.back();
         last.trafficMode = light;
         AIVehicle& car = ts.addCar(lane, 0);
         bool braked = false;
-        for (int frame = 0; frame < 60 * 15; ++frame) {
+        for (int frame = 0; frame < 60 * 40; ++frame) {
             ts.world().step();
             braked = braked || car.AIBrake;
             if (car.currentNode.get() == &last.gameObject() && light != TrafficState::Go) {
@@ -317,8 +319,8 @@ TEST(TrafficDriver, StopsAtTheLastWayPointOnRedAndYellowAndGoesOnGreen) {
         EXPECT_EQ(car.currentNode.get(), &last.gameObject());
         EXPECT_LT(car.vehicleSpeed, 0.5f);
         EXPECT_GT(glm::distance(car.raycastPoint->position(), junction->transform().position()), car.nextNodeDistance);
-        // The throttle stays on: the light acts through the brake alone.
-        EXPECT_FLOAT_EQ(car.AIAccel, car.forwardSpeed / 50);
+        // The throttle is released while the light holds the car.
+        EXPECT_EQ(car.AIAccel, 0);
         last.trafficMode = TrafficState::Go;
         ts.run(8);
         EXPECT_FALSE(car.trafficStop);
