@@ -226,6 +226,9 @@ void PhysicsWorld::bindCollider(ColliderRec& c) {
         if (!owner->body) {
             // The body is made later in this flush and places its riders then.
             queue(*owner);
+        } else if (!owner->inWorld) {
+            owner->rebuild = true;
+            queue(*owner);
         }
     }
     if (owner == nullptr || owner->body) placeOwnObject(c);
@@ -363,9 +366,15 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
     body.setInterpolationLinearVelocity(v);
     body.setInterpolationAngularVelocity(w);
     body.updateInertiaTensor();
-    dynamics_->addRigidBody(&body, group, mask);
-    body.setGravity(comp.useGravity_ ? toBt(gravity_) : btVector3(0, 0, 0));
-    b.inWorld = true;
+    // A kinematic body with nothing to collide with or carry (a ragdoll's limb while its
+    // figure walks, its colliders off) stays out of the library's world: there it would only
+    // be driven and boxed again every step. A collider, rider or wheel brings it back.
+    const bool idle = comp.kinematic_ && b.members.empty() && b.riders.empty() && b.wheels.empty();
+    if (!idle) {
+        dynamics_->addRigidBody(&body, group, mask);
+        body.setGravity(comp.useGravity_ ? toBt(gravity_) : btVector3(0, 0, 0));
+    }
+    b.inWorld = !idle;
     b.rebuild = false;
 
     b.parentSeen = t.parent();

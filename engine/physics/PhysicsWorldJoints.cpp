@@ -52,11 +52,13 @@ void PhysicsWorld::rebuildJoint(JointRec& j) {
     removeJointConstraint(j);
     Joint& comp = *j.comp;
     auto it = bodyByObject_.find(&comp.gameObject());
-    if (it == bodyByObject_.end() || !it->second->body) return;
+    // Both sides must be in the library's world (an idle kinematic body is not, see
+    // rebuildBody); the joint is made again when they come in.
+    if (it == bodyByObject_.end() || !it->second->body || !it->second->inWorld) return;
     BodyRec* a = it->second;
     BodyRec* b = nullptr;
     if (RigidBody* other = comp.connectedBody()) {
-        if (other->rec_ == nullptr || !other->rec_->body || other->rec_ == a) return;
+        if (other->rec_ == nullptr || !other->rec_->body || !other->rec_->inWorld || other->rec_ == a) return;
         b = other->rec_;
     }
     const Transform& t = comp.transform();

@@ -140,6 +140,13 @@ TEST(Crowd, ACarDrivenThroughAPedestrianKnocksItDown) {
     s.w.gw.run(1);
     EXPECT_EQ(s.figure->getComponent<AICharacterControl>(), nullptr);
     EXPECT_TRUE(s.figure->getComponent<RigidBody>()->isKinematic());
+    // The limbs stay joined: the head keeps to the hips as the ragdoll falls.
+    s.w.gw.run(2);
+    const Transform* hips = s.figure->transform().findDeep("Hips");
+    const Transform* head = s.figure->transform().findDeep("Head");
+    ASSERT_TRUE(hips && head);
+    EXPECT_LT(glm::distance(hips->position(), head->position()), 1.0f);
+    EXPECT_GT(head->position().y, -0.5f);
 }
 
 // A standing pedestrian asks for a new destination at once and walks toward it.
