@@ -108,7 +108,7 @@ void Mesh::recomputeBounds() {
     using Lanes = float __attribute__((vector_size(16)));
     Aabb box;
     const size_t blocks = vertices_.size() / 4;
-    const float* f = &vertices_.data()->x;
+    const float* f = reinterpret_cast<const float*>(vertices_.data());  // null when empty: no block is read
     Lanes lo[3], hi[3], bad[3];
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 4; ++j) lo[k][j] = box.min[(4 * k + j) % 3], hi[k][j] = box.max[(4 * k + j) % 3], bad[k][j] = 0;

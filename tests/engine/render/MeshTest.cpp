@@ -144,6 +144,16 @@ TEST(MeshTest, BoundsLeaveOutVerticesThatAreNotFinite) {
     }
 }
 
+TEST(MeshTest, AMeshEmptiedHasEmptyBounds) {
+    // The skid marks' mesh starts with no vertices and is edited every frame.
+    Mesh m;
+    m.setVertices({Vec3(1, 2, 3)});
+    m.setVertices({});
+    EXPECT_TRUE(m.bounds().empty());
+    m.editArrays([](Mesh::Arrays&) {});
+    EXPECT_TRUE(m.bounds().empty());
+}
+
 TEST(MeshTest, TrianglesNamingMissingVerticesAreNotDrawnAndLoggedOnce) {
     LogCapture log;
     Mesh m("broken");
