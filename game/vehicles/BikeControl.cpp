@@ -20,6 +20,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/Gearbox.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
 namespace game {
@@ -231,38 +232,13 @@ void BikeControl::update() {
 }
 
 void BikeControl::ShiftUp() {
-    const double now = time().timeSinceLevelLoad();
-    if (now < nextShiftTime) return;
-    if (currentGear >= int(bikeSetting.gears.size()) - 1) return;
-    if (bikeSetting.automaticGear || currentGear != 0) {
-        ++currentGear;
-    } else if (NeutralGear) {
-        currentGear = 1;
-        NeutralGear = false;
-    } else {
-        NeutralGear = true;
-    }
-    nextShiftTime = float(now + 1);
+    Gearbox{currentGear, NeutralGear, nextShiftTime, int(bikeSetting.gears.size()), bikeSetting.automaticGear}.shiftUp(
+        time().timeSinceLevelLoad());
 }
 
 void BikeControl::ShiftDown() {
-    const double now = time().timeSinceLevelLoad();
-    if (now < nextShiftTime) return;
-    if (currentGear <= 0 && !NeutralGear) return;
-    if (bikeSetting.automaticGear) {
-        // An automatic bike is never in neutral after its start step; before it, gear 0
-        // is still the bottom.
-        if (currentGear <= 0) return;
-        --currentGear;
-    } else if (currentGear == 0) {
-        NeutralGear = false;
-    } else if (currentGear == 1) {
-        currentGear = 0;
-        NeutralGear = true;
-    } else {
-        --currentGear;
-    }
-    nextShiftTime = float(now + 0.1);
+    Gearbox{currentGear, NeutralGear, nextShiftTime, int(bikeSetting.gears.size()), bikeSetting.automaticGear}.shiftDown(
+        time().timeSinceLevelLoad());
 }
 
 // ---------------------------------------------------------------------------------------

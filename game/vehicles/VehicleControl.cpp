@@ -19,6 +19,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/Gearbox.h"
 
 namespace game {
 
@@ -195,38 +196,13 @@ void VehicleControl::update() {
 }
 
 void VehicleControl::ShiftUp() {
-    const double now = time().timeSinceLevelLoad();
-    if (now < nextShiftTime) return;
-    if (currentGear >= int(carSetting.gears.size()) - 1) return;
-    if (carSetting.automaticGear || currentGear != 0) {
-        ++currentGear;
-    } else if (NeutralGear) {
-        currentGear = 1;
-        NeutralGear = false;
-    } else {
-        NeutralGear = true;
-    }
-    nextShiftTime = float(now + 1);
+    Gearbox{currentGear, NeutralGear, nextShiftTime, int(carSetting.gears.size()), carSetting.automaticGear}.shiftUp(
+        time().timeSinceLevelLoad());
 }
 
 void VehicleControl::ShiftDown() {
-    const double now = time().timeSinceLevelLoad();
-    if (now < nextShiftTime) return;
-    if (currentGear <= 0 && !NeutralGear) return;
-    if (carSetting.automaticGear) {
-        // An automatic car is never in neutral after its start step; before it, gear 0
-        // is still the bottom.
-        if (currentGear <= 0) return;
-        --currentGear;
-    } else if (currentGear == 0) {
-        NeutralGear = false;
-    } else if (currentGear == 1) {
-        currentGear = 0;
-        NeutralGear = true;
-    } else {
-        --currentGear;
-    }
-    nextShiftTime = float(now + 0.1);
+    Gearbox{currentGear, NeutralGear, nextShiftTime, int(carSetting.gears.size()), carSetting.automaticGear}.shiftDown(
+        time().timeSinceLevelLoad());
 }
 
 // ---------------------------------------------------------------------------------------
