@@ -391,7 +391,7 @@ private:
 
     void people() {
         make(ModelTemplates::kPlayer, c_.playerStart, c_.playerYaw);
-        make(ModelTemplates::kCompanion, c_.playerStart + Vec3(-1.6f, 0, -1.2f), c_.playerYaw + 20);
+        make(ModelTemplates::kCompanion, c_.playerStart + Vec3(-1.5f, 0, 0.9f), c_.playerYaw + 20);
     }
 
     void parked(CityMap& map) {
