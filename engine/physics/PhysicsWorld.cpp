@@ -76,19 +76,19 @@ void PhysicsWorld::clear() {
         rec->comp->world_ = nullptr;
     }
     for (WheelRec* rec : wheelList_) {
-        rec->comp->transform().unwatch();
+        unfollow(*rec->comp);
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
     for (ColliderRec* rec : colliderList_) {
         if (rec->object) dynamics_->removeCollisionObject(rec->object.get());
-        rec->comp->transform().unwatch();
+        unfollow(*rec->comp);
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
     for (BodyRec* rec : bodyList_) {
         if (rec->inWorld) dynamics_->removeRigidBody(rec->body.get());
-        rec->comp->transform().unwatch();
+        unfollow(*rec->comp);
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
@@ -108,6 +108,7 @@ void PhysicsWorld::clear() {
     dirtyJoints_.clear();
     triggerPairs_.clear();
     collisionPairs_.clear();
+    followers_.clear();
     scene_ = nullptr;
 }
 
@@ -123,6 +124,29 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 }
 
 // ---------------------------------------------------------------- registration
+
+void PhysicsWorld::follow(const Follower& f) {
+    Transform& t = f.comp->transform();
+    t.watch(journal_);
+    // In the order of the object's components: a moved transform's records catch up in the
+    // same order whenever they were registered.
+    const std::vector<Component*>& all = f.comp->gameObject().components();
+    auto place = [&](const Component* c) { return std::find(all.begin(), all.end(), c) - all.begin(); };
+    std::vector<Follower>& list = followers_[&t];
+    const auto at = place(f.comp);
+    list.insert(std::find_if(list.begin(), list.end(), [&](const Follower& g) { return place(g.comp) > at; }), f);
+}
+
+void PhysicsWorld::unfollow(const Component& comp) {
+    Transform& t = comp.transform();
+    t.unwatch();
+    auto it = followers_.find(&t);
+    if (it == followers_.end()) return;
+    std::vector<Follower>& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Follower& f) { return f.comp == &comp; }),
+               list.end());
+    if (list.empty()) followers_.erase(it);
+}
 
 void PhysicsWorld::queue(ColliderRec& c) {
     if (!c.queued) c.queued = true, dirtyColliders_.push_back(&c);
@@ -145,7 +169,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.rec_ = rec.get();
     c.world_ = this;
     colliderList_.push_back(rec.get());
-    c.transform().watch(journal_);
+    follow({&c, nullptr, rec.get(), nullptr});
     queue(*rec);
     colliders_[&c] = std::move(rec);
 }
@@ -158,7 +182,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     detachCollider(*rec);
     eraseValue(colliderList_, rec);
     eraseValue(dirtyColliders_, rec);
-    c.transform().unwatch();
+    unfollow(c);
     c.rec_ = nullptr;
     c.world_ = nullptr;
     colliders_.erase(it);
@@ -181,7 +205,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     b.world_ = this;
     bodyByObject_.emplace(rec->object, rec.get());
     bodyList_.push_back(rec.get());
-    b.transform().watch(journal_);
+    follow({&b, rec.get(), nullptr, nullptr});
     bodiesUnsorted_ = true;
     queue(*rec);
     bodies_[&b] = std::move(rec);
@@ -222,7 +246,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     eraseValue(wheelBodies_, rec);
     eraseValue(dirtyBodies_, rec);
     markSubtree(*rec->object);
-    b.transform().unwatch();
+    unfollow(b);
     b.rec_ = nullptr;
     b.world_ = nullptr;
     bodies_.erase(it);
@@ -243,7 +267,7 @@ void PhysicsWorld::addWheel(WheelCollider& w) {
     w.rec_ = rec.get();
     w.world_ = this;
     wheelList_.push_back(rec.get());
-    w.transform().watch(journal_);
+    follow({&w, nullptr, nullptr, rec.get()});
     queue(*rec);
     wheels_[&w] = std::move(rec);
 }
@@ -255,7 +279,7 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
     if (rec->body) eraseValue(rec->body->wheels, rec);
     eraseValue(wheelList_, rec);
     eraseValue(dirtyWheels_, rec);
-    w.transform().unwatch();
+    unfollow(w);
     w.rec_ = nullptr;
     w.world_ = nullptr;
     wheels_.erase(it);
@@ -299,15 +323,15 @@ void PhysicsWorld::scanBody(BodyRec& b) {
 // changed since the last scan, each once.
 void PhysicsWorld::scanMoves() {
     journal_.take([this](Transform& t) {
-        for (Component* c : t.gameObject().components()) {
-            if (auto* body = dynamic_cast<RigidBody*>(c)) {
-                if (body->world_ == this && body->rec_ != nullptr) scanBody(*body->rec_);
-            } else if (auto* collider = dynamic_cast<Collider*>(c)) {
-                if (collider->world_ == this && collider->rec_ != nullptr && collider->rec_->seenPose != t.poseVersion())
-                    queue(*collider->rec_);
-            } else if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
-                if (wheel->world_ == this && wheel->rec_ != nullptr && wheel->rec_->seenPose != t.poseVersion())
-                    queue(*wheel->rec_);
+        auto it = followers_.find(&t);
+        if (it == followers_.end()) return;
+        for (const Follower& f : it->second) {
+            if (f.body != nullptr) {
+                scanBody(*f.body);
+            } else if (f.collider != nullptr) {
+                if (f.collider->seenPose != t.poseVersion()) queue(*f.collider);
+            } else if (f.wheel->seenPose != t.poseVersion()) {
+                queue(*f.wheel);
             }
         }
     });

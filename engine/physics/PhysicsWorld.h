@@ -27,6 +27,7 @@ class Collider;
 class RigidBody;
 class WheelCollider;
 class Joint;
+class Component;
 }  // namespace engine
 
 namespace engine::physics_detail {
@@ -230,7 +231,17 @@ private:
         bool trigger;
     };
     class Filter;
+    // A record that follows a transform's moves (one of the three is set).
+    struct Follower {
+        const Component* comp = nullptr;
+        BodyRec* body = nullptr;
+        ColliderRec* collider = nullptr;
+        WheelRec* wheel = nullptr;
+    };
 
+    // Watches the component's transform and lists the record under it; unfollow undoes both.
+    void follow(const Follower& f);
+    void unfollow(const Component& comp);
     void queue(ColliderRec& c);
     void queue(BodyRec& b);
     void queue(WheelRec& w);
@@ -275,6 +286,9 @@ private:
     // The transforms of every body, collider and wheel report their moves here.
     MoveJournal journal_;
     uint64_t scannedEpoch_ = 0;  // Transform::poseEpoch() when moves were last taken in
+    // The records following each watched transform, in the order of its object's
+    // components: a moved transform leads straight to what must catch up with it.
+    std::unordered_map<const Transform*, std::vector<Follower>> followers_;
 
     // Owners, looked up by component and never walked: their order is the heap's. Every
     // walk goes through the lists below, in registration order, so that the same scene

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Layers.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -186,6 +188,47 @@ TEST(Queries, QueriesSeeMovesMadeAroundAMovingBodyRightAfterAStep) {
         EXPECT_EQ(&hit->collider->gameObject(), &door);
         EXPECT_NEAR(hit->point.y, doorAt.y + 0.5f, 1e-3f);
     }
+}
+
+// Several physics components on one object, enabled in another order than they were
+// added, one of them removed on the way: after each move of the object every remaining
+// one answers at its new place and the removed one nowhere.
+TEST(Queries, EveryColliderOfAMovedObjectFollowsIt) {
+    PhysicsScene s;
+    GameObject& post = s.create("Post");
+    auto& box = post.addComponent<BoxCollider>();
+    box.setSize(Vec3(1));
+    box.setEnabled(false);
+    auto& sphere = post.addComponent<SphereCollider>();
+    sphere.setRadius(0.5f);
+    sphere.setTrigger(true);
+    auto& capsule = post.addComponent<CapsuleCollider>();
+    capsule.setRadius(0.25f);
+    capsule.setHeight(3);
+    box.setEnabled(true);
+    s.steps(1);
+    auto found = [&](const Vec3& at) {
+        std::vector<std::string> kinds;
+        for (Collider* c : s.physics.overlapSphere(at, 0.05f, Layers::kAll)) kinds.push_back(c->typeName());
+        std::sort(kinds.begin(), kinds.end());
+        return kinds;
+    };
+    using V = std::vector<std::string>;
+    const Vec3 top(0, 1.3f, 0);  // inside the capsule only
+    for (const Vec3& at : {Vec3(10, 0, 0), Vec3(10, 0, 30)}) {
+        post.transform().setPosition(at);
+        EXPECT_EQ(found(at), (V{"BoxCollider", "CapsuleCollider", "SphereCollider"}));
+        EXPECT_EQ(found(at + top), (V{"CapsuleCollider"}));
+        EXPECT_EQ(found(Vec3(0)), (V{}));
+    }
+    s.scene().destroy(sphere);
+    s.steps(1);
+    post.transform().setPosition({-10, 0, 0});
+    EXPECT_EQ(found(Vec3(-10, 0, 0)), (V{"BoxCollider", "CapsuleCollider"}));
+    EXPECT_EQ(found(Vec3(10, 0, 30)), (V{}));
+    box.setEnabled(false);
+    post.transform().setPosition({-20, 0, 0});
+    EXPECT_EQ(found(Vec3(-20, 0, 0)), (V{"CapsuleCollider"}));
 }
 
 TEST(Queries, MeshGroundReportsTriangleAndUpwardNormal) {
