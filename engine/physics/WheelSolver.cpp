@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/physics/MeshRayBatch.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -76,19 +77,29 @@ struct NearProxies : btBroadphaseAabbCallback {
     std::vector<btBroadphaseProxy*> found;
 };
 
-// The ray against the candidates, as the world's own ray test would test them: the
+// The rays against the candidates, each as the world's own ray test would test it: the
 // filter first, then the object's bounds against what is left of the ray, then its shape.
-void castAmong(const std::vector<btBroadphaseProxy*>& near, WheelRay& ray) {
-    const btTransform from(btMatrix3x3::getIdentity(), ray.m_rayFromWorld);
-    const btTransform to(btMatrix3x3::getIdentity(), ray.m_rayToWorld);
+// A triangle mesh is searched once for all the rays that reach its bounds.
+void castAmong(const std::vector<btBroadphaseProxy*>& near, std::vector<WheelRay>& rays) {
+    static thread_local std::vector<btCollisionWorld::ClosestRayResultCallback*> atMesh;
     for (btBroadphaseProxy* proxy : near) {
-        if (!ray.needsCollision(proxy)) continue;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        btScalar t = ray.m_closestHitFraction;
-        btVector3 normal;
-        if (!btRayAabb(ray.m_rayFromWorld, ray.m_rayToWorld, proxy->m_aabbMin, proxy->m_aabbMax, t, normal)) continue;
-        btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
-        if (ray.m_closestHitFraction == 0) return;  // nothing can be closer
+        atMesh.clear();
+        for (WheelRay& ray : rays) {
+            if (ray.m_closestHitFraction == 0) continue;  // nothing can be closer
+            if (!ray.needsCollision(proxy)) continue;
+            btScalar t = ray.m_closestHitFraction;
+            btVector3 normal;
+            if (!btRayAabb(ray.m_rayFromWorld, ray.m_rayToWorld, proxy->m_aabbMin, proxy->m_aabbMax, t, normal)) continue;
+            if (MeshRayBatch::accepts(*o)) {
+                atMesh.push_back(&ray);
+                continue;
+            }
+            const btTransform from(btMatrix3x3::getIdentity(), ray.m_rayFromWorld);
+            const btTransform to(btMatrix3x3::getIdentity(), ray.m_rayToWorld);
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
+        }
+        MeshRayBatch::cast(*o, atMesh.data(), atMesh.size());
     }
 }
 
@@ -243,7 +254,8 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
 
     // Each wheel's ray runs from one radius above the top of its travel (so a wheel pushed
     // past its travel still sees the ground it is sinking into) to a radius below its
-    // bottom. One look at the broadphase finds what any of the body's rays may meet.
+    // bottom. One look at the broadphase finds what any of the body's rays may meet, and
+    // one walk of a ground mesh's tree the triangles they may meet there.
     auto rayOf = [&](const WheelRec& wr, btVector3& from, btVector3& to) {
         const btTransform wt = frame * wr.localToBody;
         const btVector3 up = wt.getBasis().getColumn(1);
@@ -251,21 +263,26 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         from = wt.getOrigin() + up * radius;
         to = wt.getOrigin() - up * (wr.comp->suspensionDistance() + radius);
     };
+    static thread_local std::vector<WheelRay> rays;  // one a wheel that takes part, in the wheels' order
+    rays.clear();
     static thread_local NearProxies near;
     near.found.clear();
     {
         btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
-        bool any = false;
         for (WheelRec* wr : b.wheels) {
             if (!wr->comp->isActiveAndEnabled()) continue;
             btVector3 from, to;
             rayOf(*wr, from, to);
             min.setMin(from), min.setMin(to), max.setMax(from), max.setMax(to);
-            any = true;
+            rays.emplace_back(world, b, from, to);
         }
-        if (any) world.dynamics().getBroadphase()->aabbTest(min, max, near);
+        if (!rays.empty()) {
+            world.dynamics().getBroadphase()->aabbTest(min, max, near);
+            castAmong(near.found, rays);
+        }
     }
 
+    size_t next = 0;
     for (WheelRec* wr : b.wheels) {
         WheelCollider& wc = *wr->comp;
         if (!wc.isActiveAndEnabled()) {
@@ -285,10 +302,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const btMatrix3x3& basis = wt.getBasis();
         const btVector3 up = basis.getColumn(1);
         const float reach = radius + travel + radius;
-        btVector3 from, to;
-        rayOf(*wr, from, to);
-        WheelRay ray(world, b, from, to);
-        castAmong(near.found, ray);
+        const WheelRay& ray = rays[next++];
         if (!ray.hasHit()) {
             spinUp();
             wr->grounded = false;

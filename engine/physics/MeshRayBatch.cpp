@@ -1,0 +1,159 @@
+#include "engine/physics/MeshRayBatch.h"
+
+#include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+namespace engine::physics_detail {
+
+namespace {
+
+// A ray in the mesh's space as the library's tree walk prepares it: its quantized bounds
+// and what its box test needs.
+struct LocalRay {
+    btVector3 from, to;
+    btVector3 inverse;  // 1 / the unit direction (a huge number for a zero component)
+    unsigned sign[3];
+    float length;
+    unsigned short min[3], max[3];
+};
+
+LocalRay prepare(const btQuantizedBvh& tree, const btVector3& from, const btVector3& to) {
+    LocalRay r;
+    r.from = from;
+    r.to = to;
+    btVector3 dir = to - from;
+    dir.safeNormalize();
+    r.length = dir.dot(to - from);
+    for (int i = 0; i < 3; ++i) {
+        r.inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        r.sign[i] = r.inverse[i] < 0;
+    }
+    btVector3 min = from, max = from;
+    min.setMin(to);
+    max.setMax(to);
+    tree.quantizeWithClamp(r.min, min, 0);
+    tree.quantizeWithClamp(r.max, max, 1);
+    return r;
+}
+
+// Whether the library's walk for this ray would reach the leaf: its quantized bounds meet
+// the ray's, and the ray passes through them. A leaf that passes has ancestors that pass.
+bool reaches(const btQuantizedBvh& tree, const LocalRay& r, const btQuantizedBvhNode& leaf) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(r.min, r.max, leaf.m_quantizedAabbMin, leaf.m_quantizedAabbMax))
+        return false;
+    const btVector3 bounds[2] = {tree.unQuantize(leaf.m_quantizedAabbMin), tree.unQuantize(leaf.m_quantizedAabbMax)};
+    btScalar t = 1;
+    return btRayAabb2(r.from, r.inverse, r.sign, bounds, t, 0, r.length);
+}
+
+// A leaf's triangle, read as the library's walk reads it.
+void triangleOf(const btStridingMeshInterface& mesh, const btQuantizedBvhNode& leaf, btVector3 (&corners)[3]) {
+    const unsigned char* vertices;
+    const unsigned char* indices;
+    int vertexCount, vertexStride, indexStride, faces;
+    PHY_ScalarType vertexType, indexType;
+    const int part = leaf.getPartId();
+    mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices, indexStride,
+                                          faces, indexType, part);
+    const unsigned char* face = indices + leaf.getTriangleIndex() * indexStride;
+    const btVector3& scale = mesh.getScaling();
+    for (int j = 2; j >= 0; --j) {
+        int index = 0;
+        switch (indexType) {
+            case PHY_INTEGER: index = int(reinterpret_cast<const unsigned int*>(face)[j]); break;
+            case PHY_SHORT: index = reinterpret_cast<const unsigned short*>(face)[j]; break;
+            case PHY_UCHAR: index = face[j]; break;
+            default: break;
+        }
+        const unsigned char* at = vertices + index * vertexStride;
+        if (vertexType == PHY_FLOAT) {
+            const float* v = reinterpret_cast<const float*>(at);
+            corners[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+        } else {
+            const double* v = reinterpret_cast<const double*>(at);
+            corners[j] = btVector3(btScalar(v[0]) * scale.getX(), btScalar(v[1]) * scale.getY(),
+                                   btScalar(v[2]) * scale.getZ());
+        }
+    }
+    mesh.unLockReadOnlyVertexBase(part);
+}
+
+// A ray against triangles in the mesh's own space, its hits reported as the library's ray
+// test reports them: the normal turned into world space.
+struct Report : btTriangleRaycastCallback {
+    Report(const LocalRay& r, btCollisionWorld::ClosestRayResultCallback& ray, const btCollisionObject& mesh)
+        : btTriangleRaycastCallback(r.from, r.to, ray.m_flags), ray(ray), mesh(mesh) {
+        m_hitFraction = ray.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = index;
+        const btVector3 normal = mesh.getWorldTransform().getBasis() * normalLocal;
+        btCollisionWorld::LocalRayResult result(&mesh, &info, normal, fraction);
+        return ray.addSingleResult(result, true);
+    }
+    btCollisionWorld::ClosestRayResultCallback& ray;
+    const btCollisionObject& mesh;
+};
+
+btBvhTriangleMeshShape& meshShape(const btCollisionObject& o) {
+    return *static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(o.getCollisionShape()));
+}
+
+}  // namespace
+
+bool MeshRayBatch::accepts(const btCollisionObject& mesh) {
+    if (mesh.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    btOptimizedBvh* tree = meshShape(mesh).getOptimizedBvh();
+    return tree != nullptr && tree->isQuantized() && tree->getQuantizedNodeArray().size() > 0;
+}
+
+void MeshRayBatch::cast(const btCollisionObject& mesh, btCollisionWorld::ClosestRayResultCallback* const* rays,
+                        size_t count) {
+    if (count == 0) return;
+    btBvhTriangleMeshShape& shape = meshShape(mesh);
+    btOptimizedBvh& tree = *shape.getOptimizedBvh();
+    // Each ray in the mesh's space, and the bounds of them all.
+    const btTransform toMesh = mesh.getWorldTransform().inverse();
+    static thread_local std::vector<LocalRay> local;
+    local.clear();
+    btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+    for (size_t i = 0; i < count; ++i) {
+        const btVector3 from = toMesh * rays[i]->m_rayFromWorld, to = toMesh * rays[i]->m_rayToWorld;
+        local.push_back(prepare(tree, from, to));
+        min.setMin(from), min.setMin(to), max.setMax(from), max.setMax(to);
+    }
+    unsigned short qmin[3], qmax[3];
+    tree.quantizeWithClamp(qmin, min, 0);
+    tree.quantizeWithClamp(qmax, max, 1);
+    // The leaves whose bounds meet those of all the rays: every leaf any one ray's walk
+    // reaches, in the tree's order.
+    const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
+    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    static thread_local std::vector<const btQuantizedBvhNode*> leaves;
+    leaves.clear();
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& n = nodes[i];
+        const bool meets = testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+        if (n.isLeafNode()) {
+            if (meets) leaves.push_back(&n);
+            ++i;
+        } else {
+            i += meets ? 1 : n.getEscapeIndex();
+        }
+    }
+    btVector3 corners[3];
+    const btStridingMeshInterface& triangles = *shape.getMeshInterface();
+    for (size_t i = 0; i < count; ++i) {
+        Report report(local[i], *rays[i], mesh);
+        for (const btQuantizedBvhNode* leaf : leaves) {
+            if (!reaches(tree, local[i], *leaf)) continue;
+            triangleOf(triangles, *leaf, corners);
+            report.processTriangle(corners, leaf->getPartId(), leaf->getTriangleIndex());
+        }
+    }
+}
+
+}  // namespace engine::physics_detail
