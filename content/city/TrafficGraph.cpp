@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/traffic/JunctionClaim.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/SortPaths.h"
 #include "game/traffic/SortWays.h"
@@ -124,6 +125,8 @@ private:
             const Junction& jn = c_.junctions[ji];
             GameObject& junctionObject = *map_.junctions[ji];
             junctionObject.addComponent<game::SortWays>();
+            // Without lights, the cars take the junction in turn.
+            if (jn.control == JunctionControl::GiveWay) junctionObject.addComponent<game::JunctionClaim>();
             for (size_t side = 0; side < jn.ways.size(); ++side) {
                 const std::vector<int> entries = byIndex(jn.ways[side].entryLanes);
                 for (size_t i = 0; i < entries.size(); ++i)

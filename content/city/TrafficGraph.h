@@ -22,7 +22,8 @@ class CityMap;
 // leaves). Every lane carries traffic one way, so every way is one-way (mode number 0).
 // At a junction with lights the arriving lanes of the north-south roads go in phase 1 and
 // those of the east-west roads in phase 2, with the junction's green time; the lamp posts
-// show the light of the lane they stand beside.
+// show the light of the lane they stand beside. A junction without lights keeps a
+// JunctionClaim on its object, so that the cars cross it one at a time.
 //
 // Call inside the city's build scope, after the junction and lamp-post objects exist, so
 // that every creation step sees the finished graph.

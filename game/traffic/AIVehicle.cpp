@@ -1,6 +1,7 @@
 #include "game/traffic/AIVehicle.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Gizmos.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/GizmoObject.h"
+#include "game/traffic/JunctionClaim.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/WaysControl.h"
 
@@ -25,8 +27,30 @@ namespace {
 constexpr float kMinTwoWayOffset = 3;   // m
 constexpr float kMaxTwoWayOffset = 20;  // m
 constexpr float kWidthRedraw = 0.1f;    // m taken off the remembered width after an exit draw
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+
+// Where a car leaving a junction by way point `way` heads: along its lane, forward from a
+// way point numbered 1 and backward from any other (as the exit draw sends it), else from
+// the junction object `from` toward the way point.
+engine::Vec3 leavingHeading(const engine::GameObject& way, const engine::Vec3& from) {
+    const engine::Vec3 at = way.transform().position();
+    if (const Node* n = way.getComponent<Node>()) {
+        const std::optional<int> number = n->number();
+        const engine::GameObject* along = number && *number >= 2 ? n->previousNode.get() : n->nextNode.get();
+        if (along != nullptr) return along->transform().position() - at;
+    }
+    return at - from;
+}
 
 }  // namespace
+
+float AIVehicle::turnSpeed(const engine::Vec3& arriving, const engine::Vec3& leaving) {
+    // Zero-length headings read as straight on.
+    const float angle = math::angle({arriving.x, 0, arriving.z}, {leaving.x, 0, leaving.z});
+    if (angle < kStraightAngle) return kNoLimit;
+    if (angle <= 90) return kTurnSpeed * std::sqrt(90 / angle);
+    return math::lerp(kTurnSpeed, kTightTurnSpeed, (angle - 90) / 90);
+}
 
 std::array<AIVehicle::Probe, AIVehicle::kProbeCount> AIVehicle::probes() const {
     return {{{-1, -1, 7}, {0, 0, 10}, {1, 1, 7}, {-1, -3, 6}, {0, 0, -rayCastBackLentgh}, {1, 3, 6}}};
@@ -43,7 +67,12 @@ void AIVehicle::start() {
 }
 
 void AIVehicle::update() {
-    if (!AIActive) return;
+    if (!AIActive) {
+        // Whoever drives now, this driver no longer waits for the junction it asked for.
+        if (junctionClaim) junctionClaim->release(*this);
+        junctionClaim = nullptr;
+        return;
+    }
     const float dt = time().deltaTime();
     AIBrake = false;
     trafficStop = false;
@@ -64,13 +93,15 @@ void AIVehicle::update() {
     AISteer = math::smoothStep(AISteer, targetSteerAngle / divisor, steerSpeed / 3);
 
     FollowNodes();
+    giveWay();
     // A light found by the route step brakes through AIBrake, which the controllers take
     // as their hand brake: on the back wheels alone, and loosening their grip while the
     // throttle is held, so that a car kept on the throttle slides through the red. The
     // throttle is released with it: the engine brake on every wheel stops the car.
     if (trafficStop) AIAccel = 0;
+    slowForTurn();
     if (!nextNode) return;
-    const engine::Vec3 p = transform().inverseTransformPoint(nextNode->transform().position());
+    const engine::Vec3 p = transform().inverseTransformPoint(laneHeld().value_or(nextNode->transform().position()));
     targetSteerAngle = math::clamp(std::atan2(p.x + widthDistance, p.z) * math::kRad2Deg + avoidSteer,
                                    -kMaxSteerAngle, kMaxSteerAngle);
 }
@@ -221,6 +252,67 @@ engine::GameObject* AIVehicle::ChooseJunctionExit(engine::GameObject* fallback, 
     wayChosen = false;
     if (lastNode) widthDistanceRefrash(lastNode->getComponent<Node>());
     return result;
+}
+
+void AIVehicle::giveWay() {
+    yielding = false;
+    const engine::GameObject* current = currentNode.get();
+    // Crossing: the claim is kept until the way point after the junction.
+    if (current != nullptr && current->getComponent<WaysControl>() != nullptr) return;
+    const engine::GameObject* next = nextNode.get();
+    const WaysControl* ahead = next != nullptr ? next->getComponent<WaysControl>() : nullptr;
+    // A car held by a red light does not keep the junction from the others.
+    JunctionClaim* wanted = ahead != nullptr && !trafficStop ? JunctionClaim::of(*ahead) : nullptr;
+    if (junctionClaim && junctionClaim.get() != wanted) junctionClaim->release(*this);
+    junctionClaim = wanted;
+    if (wanted == nullptr || wanted->request(*this)) return;
+    yielding = true;
+    trafficStop = true;
+    AIBrake = true;
+}
+
+void AIVehicle::slowForTurn() {
+    junctionSpeed = kNoLimit;
+    const engine::GameObject* current = currentNode.get();
+    const engine::GameObject* next = nextNode.get();
+    if (current == nullptr || next == nullptr) return;
+    if (const WaysControl* crossing = current->getComponent<WaysControl>()) {
+        const engine::Vec3 at = crossing->transform().position();
+        if (lastNode && next != current)
+            junctionSpeed = turnSpeed(at - lastNode->transform().position(), leavingHeading(*next, at));
+    } else if (const WaysControl* ahead = next->getComponent<WaysControl>()) {
+        // The exit is drawn only in the junction: slow for the sharpest one it may be.
+        const engine::Vec3 at = ahead->transform().position();
+        const engine::Vec3 arriving = at - current->transform().position();
+        for (int k = 1; k <= std::min(ahead->ways, 4); ++k) {
+            const engine::GameObject* way = ahead->way(k);
+            if (way != nullptr && way != current)
+                junctionSpeed = std::min(junctionSpeed, turnSpeed(arriving, leavingHeading(*way, at)));
+        }
+    }
+    if (AIAccel > 0 && vehicleSpeed > junctionSpeed) AIAccel = 0;
+}
+
+std::optional<engine::Vec3> AIVehicle::laneHeld() const {
+    const engine::GameObject* current = currentNode.get();
+    const engine::GameObject* next = nextNode.get();
+    if (current == nullptr || next == nullptr || next == current || !lastNode ||
+        current->getComponent<WaysControl>() == nullptr)
+        return std::nullopt;
+    const engine::Vec3 at = current->transform().position();
+    engine::Vec3 in = at - lastNode->transform().position(), out = leavingHeading(*next, at);
+    in.y = out.y = 0;
+    if (!(glm::length(in) > 0) || !(glm::length(out) > 0) || math::angle(in, out) < kStraightAngle) return std::nullopt;
+    in = glm::normalize(in);
+    out = glm::normalize(out);
+    // How far ahead along the arriving lane the exit lane's centre line lies.
+    // Only a right turn passes close to its corner; a left one crosses the junction wide.
+    const engine::Vec3 across{out.z, 0, -out.x};
+    const float facing = glm::dot(in, across);
+    if (facing > -0.3f) return std::nullopt;
+    const engine::Vec3 car = transform().position();
+    if (glm::dot(next->transform().position() - car, across) / facing <= kTurnIn) return std::nullopt;
+    return at + in * (glm::dot(car - at, in) + kLaneLookAhead);
 }
 
 void AIVehicle::widthDistanceRefrash(const Node* node) {

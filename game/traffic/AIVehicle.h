@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -18,7 +19,9 @@ class Transform;
 
 namespace game {
 
+class JunctionClaim;
 class Node;
+class WaysControl;
 
 // The traffic driver of a car or motorbike, on its root beside the vehicle's controller.
 //
@@ -39,6 +42,15 @@ class Node;
 // template sets `vehicleStatus` `AI` and the designer values. A missing `raycastPoint` or
 // player reference stops the frame step where it is needed (logged by the engine); a
 // missing `nextNode` after the route step leaves the steering target as it was.
+//
+// On top of that, two habits of town drivers. At a junction that keeps a JunctionClaim
+// the driver asks for the junction from the lane's last way point and, while another car
+// has it, waits there as at a red light (`trafficStop`, so that the cars behind queue);
+// it gives the junction back once it reaches the way point after it. And it slows for
+// the turn ahead: from the lane's last way point it keeps below the speed of the
+// sharpest exit the junction offers, and in the junction below that of the exit drawn
+// (kTurnSpeed for a right angle), by letting the throttle go; it turns right only when
+// the exit lane is near (kTurnIn), so that it does not cut the corner.
 // Main thread only.
 class AIVehicle : public engine::Component {
 public:
@@ -53,6 +65,21 @@ public:
     static constexpr float kMaxSteerAngle = 65;       // degrees, the steering target's clamp
     static constexpr float kReverseTime = 3;          // s of braking before backing up
     static constexpr float kClearTime = 1;            // s without hits that end a blockage
+    // Speeds through a junction, in the controller's speed measure: straight on (under
+    // kStraightAngle degrees) none; a right-angle turn kTurnSpeed; sharper turns slower,
+    // down to kTightTurnSpeed for turning back.
+    static constexpr float kStraightAngle = 20;
+    static constexpr float kTurnSpeed = 13;
+    static constexpr float kTightTurnSpeed = 8;
+    // In a junction a car turning right keeps to the lane it arrived by until its exit lane's
+    // centre line is kTurnIn m ahead, looking kLaneLookAhead m down that lane, and only then
+    // turns for the exit: it swings round the corner instead of cutting it.
+    static constexpr float kTurnIn = 4;
+    static constexpr float kLaneLookAhead = 8;
+
+    // The speed a car takes a turn at from a lane heading `arriving` into one heading
+    // `leaving` (either length); unlimited (infinity) for straight on.
+    static float turnSpeed(const engine::Vec3& arriving, const engine::Vec3& leaving);
 
     VehicleStatus vehicleStatus = VehicleStatus::Player;  // read at start
     float forwardSpeed = 1;       // cruising throttle level; the throttle command is this / 50
@@ -104,6 +131,8 @@ public:
     float reverseTime() const { return reverseTimer; }
     float clearTime() const { return clearTimer; }
     bool isBlocked() const { return blocked; }
+    bool isYielding() const { return yielding; }  // waits for a car crossing the junction ahead
+    float speedLimit() const { return junctionSpeed; }  // this frame's turn speed, infinity for none
     int way() const { return chosenWay; }
 
     void start() override;
@@ -121,6 +150,9 @@ private:
     void recover(bool anyHit, float dt);
     void FollowNodes();
     engine::GameObject* ChooseJunctionExit(engine::GameObject* fallback, int wayCount);
+    void giveWay();
+    void slowForTurn();
+    std::optional<engine::Vec3> laneHeld() const;
 
     float hornWaitTimer = 0;
     float avoidSteer = 0;
@@ -134,6 +166,9 @@ private:
     engine::Required<engine::Transform> playerTarget;
     engine::Ref<Node> currentNodeComponent;
     float clearTimer = 0;
+    engine::Ref<JunctionClaim> junctionClaim;  // the junction asked for, until crossed
+    bool yielding = false;
+    float junctionSpeed = 0;
 };
 
 }  // namespace game

@@ -11,11 +11,13 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/WaysControl.h"
 #include "game/vehicles/TrafficCarTemplates.h"
+#include "game/vehicles/VehicleControl.h"
 
 namespace game {
 
@@ -94,7 +96,9 @@ void TrafficWatch::update() {
         r.distance += glm::distance(p, r.lastPosition);
         r.lastPosition = p;
         now[i] = {p, t.forward(), ai->vehicleSpeed < kStandingSpeed};
-        if (ai->trafficStop && !r.waiting) ++r.redLightStops;
+        const bool atLight = ai->trafficStop && !ai->isYielding();
+        if (atLight && !r.waiting) ++r.redLightStops;
+        if (ai->isYielding() && !r.yielding) ++r.giveWayStops;
         if (engine::GameObject* reached = ai->currentNode.get(); reached != r.lastReached.get()) {
             r.lastReached = reached;
             const WaysControl* junction = reached != nullptr ? reached->getComponent<WaysControl>() : nullptr;
@@ -103,11 +107,20 @@ void TrafficWatch::update() {
             if (stopLine != nullptr && ai->lastNode.get() == arriving && stopLine->trafficMode != TrafficState::Go)
                 ++r.redLightRuns;
         }
-        r.waiting = ai->trafficStop;
+        r.waiting = atLight;
+        r.yielding = ai->isYielding();
         if (glm::dot(t.up(), engine::math::kUp) < kRolledUp) r.rolled = true;
         const auto ground = engine::Physics::raycast(*this, p + engine::Vec3(0, 1, 0), -engine::math::kUp, 3,
                                                      content::ContentLayers::groundMask(), engine::QueryTriggers::Ignore);
         if (!ground || ground->gameObject->tag() != "street") ++r.offRoadFrames;
+        if (const auto* control = ai->gameObject().getComponent<VehicleControl>()) {
+            float slide = 0;
+            for (const WheelData& w : control->wheels())
+                if (w.maxSteer > 0 && w.collider)
+                    if (const auto hit = w.collider->groundHit()) slide = std::max(slide, std::abs(hit->sidewaysSlip));
+            if (slide > kSlideSpeed) ++r.slideFrames;
+            r.maxFrontSlide = std::max(r.maxFrontSlide, slide);
+        }
         // Lateral acceleration from the change of the body's velocity over the window.
         if (const auto* body = ai->gameObject().getComponent<engine::RigidBody>()) {
             r.windowTime += dt;
@@ -123,7 +136,7 @@ void TrafficWatch::update() {
     // Excuses: a light, or the excused car just ahead in the lane; settled over as many
     // rounds as a queue can be long.
     for (size_t i = 0; i < cars_.size(); ++i)
-        cars_[i].excused = cars_[i].car && now[i].standing && cars_[i].car->trafficStop;
+        cars_[i].excused = cars_[i].car && now[i].standing && cars_[i].waiting;
     for (size_t round = 0; round < cars_.size(); ++round) {
         bool changed = false;
         for (size_t i = 0; i < cars_.size(); ++i) {
@@ -153,20 +166,26 @@ void TrafficWatch::update() {
 
 nlohmann::json TrafficWatch::report() const {
     nlohmann::json cars = nlohmann::json::array();
-    float distance = 0, longest = 0, lateral = 0;
-    int stops = 0, runs = 0, offRoad = 0, rolled = 0;
+    float distance = 0, longest = 0, lateral = 0, frontSlide = 0;
+    int stops = 0, runs = 0, giveWay = 0, offRoad = 0, rolled = 0, slides = 0;
     for (const CarRecord& r : cars_) {
         cars.push_back({{"name", r.name},
                         {"distance", r.distance},
                         {"redLightStops", r.redLightStops},
                         {"redLightRuns", r.redLightRuns},
+                        {"giveWayStops", r.giveWayStops},
                         {"longestStand", r.longestStand},
                         {"offRoadFrames", r.offRoadFrames},
                         {"rolled", r.rolled},
-                        {"maxLateralG", r.maxLateralG}});
+                        {"maxLateralG", r.maxLateralG},
+                        {"slideFrames", r.slideFrames},
+                        {"maxFrontSlide", r.maxFrontSlide}});
         distance += r.distance;
         stops += r.redLightStops;
         runs += r.redLightRuns;
+        giveWay += r.giveWayStops;
+        slides += r.slideFrames;
+        frontSlide = std::max(frontSlide, r.maxFrontSlide);
         longest = std::max(longest, r.longestStand);
         offRoad += r.offRoadFrames;
         rolled += r.rolled ? 1 : 0;
@@ -177,10 +196,13 @@ nlohmann::json TrafficWatch::report() const {
             {"distance", distance},
             {"redLightStops", stops},
             {"redLightRuns", runs},
+            {"giveWayStops", giveWay},
             {"longestStand", longest},
             {"offRoadFrames", offRoad},
             {"rolled", rolled},
-            {"maxLateralG", lateral}};
+            {"maxLateralG", lateral},
+            {"slideFrames", slides},
+            {"maxFrontSlide", frontSlide}};
 }
 
 }  // namespace game

@@ -27,8 +27,10 @@ class AIVehicle;
 // way point shows yellow or red.
 //
 // A car stands when its speed is below kStandingSpeed. It is excused while it waits at a
-// light (`trafficStop`) or queues: the car just ahead of it in its lane (within
-// kQueueGap, heading the same way) stands excused. Runs every frame, after the drivers
+// light (`trafficStop`, not a wait for the right of way at a junction without lights) or
+// queues: the car just ahead of it in its lane (within kQueueGap, heading the same way)
+// stands excused. A front tyre slides when it moves sideways over the ground faster
+// than kSlideSpeed (where the car lays skid marks). Runs every frame, after the drivers
 // have written their state in earlier frames; main thread only.
 class TrafficWatch : public engine::Component {
 public:
@@ -36,23 +38,28 @@ public:
     static constexpr float kQueueGap = 12;         // m between the centres of queued cars
     static constexpr float kMinSpacing = 30;       // m between placed cars
     static constexpr float kLateralWindow = 0.5f;  // s over which lateral acceleration is averaged
+    static constexpr float kSlideSpeed = 0.6f;     // m/s sideways at a tyre's contact
 
     struct CarRecord {
         engine::Ref<AIVehicle> car;
         std::string name;
         float distance = 0;        // m driven
         int redLightStops = 0;     // times it began to wait at a light
+        int giveWayStops = 0;      // times it began to wait for a car crossing a junction
         int redLightRuns = 0;      // times it reached a junction object while its light was not green
         float standing = 0;        // s of the current unexcused stand
         float longestStand = 0;    // s
         int offRoadFrames = 0;     // frames with no street under its centre
         bool rolled = false;       // its up axis fell below 60 degrees from the vertical
         float maxLateralG = 0;     // g, averaged over kLateralWindow
+        int slideFrames = 0;       // frames with a front tyre sliding sideways
+        float maxFrontSlide = 0;   // m/s, the fastest a front tyre slid sideways
         // Run-time.
         engine::Vec3 lastPosition{0};
         engine::Vec3 windowVelocity{0};
         float windowTime = 0;
         bool waiting = false;
+        bool yielding = false;
         engine::Ref<engine::GameObject> lastReached;
         bool excused = false;
     };
