@@ -123,13 +123,28 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     SweepCallback(const PhysicsWorld& w, uint32_t mask, bool triggers, const btVector3& from, float radius)
         : world(w), mask(mask), triggers(triggers), from(from), radius(radius) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return castable(proxy, triggers); }
+    // A collider that the sphere touches where it starts is never hit (see addSingleResult),
+    // nor one the mask or the triggers rule out: their shapes are not swept at all. The
+    // ground a sphere rests on is the common case, and sweeping a mesh is costly.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!castable(proxy, triggers)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject) {
+            const auto& members = static_cast<const BodyRec*>(o->getUserPointer())->members;
+            return std::any_of(members.begin(), members.end(), [&](const ColliderRec* m) { return hittable(*m); });
+        }
+        const ColliderRec* rec = world.colliderOf(o, -1);
+        return rec != nullptr && hittable(*rec);
+    }
+
+    bool hittable(const ColliderRec& rec) const {
+        return layerIn(rec, mask) && (triggers || !rec.trigger) && !world.touchesSphere(rec, from, radius);
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* rec = world.colliderOf(r.m_hitCollisionObject, index);
-        if (rec == nullptr || !layerIn(*rec, mask) || (!triggers && rec->trigger)) return m_closestHitFraction;
-        if (world.touchesSphere(*rec, from, radius)) return m_closestHitFraction;  // starts inside
+        if (rec == nullptr || !hittable(*rec)) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         hit = rec;

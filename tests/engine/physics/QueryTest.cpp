@@ -249,6 +249,45 @@ TEST(Queries, MeshGroundReportsTriangleAndUpwardNormal) {
     EXPECT_EQ(s.physics.overlapSphere({1.3f, 0.6f, 2.7f}, 0.5f).size(), 0u);
 }
 
+// A sphere cast passes through what it starts in (the ground it rests on, one part of a
+// body) and still meets everything else on its way, that body's other parts included.
+TEST(Queries, SphereCastsSkipOnlyWhatTheyStartIn) {
+    PhysicsScene s;
+    s.groundMesh(10, 100).setName("GroundMesh");
+    s.staticBox({0, 3.5f, 0}, Vec3(4, 1, 4)).setName("Roof");
+    GameObject& cart = s.create("Cart");
+    cart.transform().setPosition({20, 1, 0});
+    cart.addComponent<RigidBody>().setKinematic(true);
+    GameObject& front = s.create("Front", &cart.transform());
+    front.addComponent<BoxCollider>().setSize(Vec3(1));
+    GameObject& back = s.create("Back", &cart.transform());
+    back.transform().setLocalPosition({0, 0, -3});
+    back.addComponent<BoxCollider>().setSize(Vec3(1));
+    s.steps(1);
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float radius, length;
+        const char* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"resting on the mesh, up to the roof", {0, 0.25f, 0}, {0, 1, 0}, 0.25f, 5, "Roof", 2.5f},
+        {"resting on the mesh, down through it", {0, 0.25f, 0}, {0, -1, 0}, 0.25f, 5, "none", 0},
+        {"just above the mesh, down onto it", {0, 0.3f, 0}, {0, -1, 0}, 0.25f, 5, "GroundMesh", 0.05f},
+        {"inside the front part, back to the other", {20, 1, 0}, {0, 0, -1}, 0.25f, 5, "Back", 2.25f},
+        {"touching the back part, on out of it", {20, 1, -2.25f}, {0, 0, -1}, 0.25f, 5, "none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hit = s.physics.sphereCast(c.origin, c.radius, c.direction, c.length, Layers::kAll);
+        EXPECT_EQ(hit ? hit->gameObject->name() : std::string("none"), c.expected);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+        }
+    }
+}
+
 TEST(Queries, BoundsFollowShapeScaleAndRuntimeChanges) {
     PhysicsScene s;
     GameObject& o = s.create("Capsule");
