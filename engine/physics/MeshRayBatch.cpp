@@ -1,12 +1,16 @@
 #include "engine/physics/MeshRayBatch.h"
 
-#include <vector>
-
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine::physics_detail {
 
 namespace {
+
+// How far around the rays' bounds the kept leaves reach (in the mesh's units): a car
+// crosses it in a few steps.
+constexpr float kNearMargin = 1.0f;
+// How many meshes a body keeps leaves for.
+constexpr size_t kKeptMeshes = 4;
 
 // A ray in the mesh's space as the library's tree walk prepares it: its quantized bounds
 // and what its box test needs.
@@ -104,19 +108,28 @@ btBvhTriangleMeshShape& meshShape(const btCollisionObject& o) {
 
 }  // namespace
 
-bool MeshRayBatch::accepts(const btCollisionObject& mesh) {
-    if (mesh.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
-    btOptimizedBvh* tree = meshShape(mesh).getOptimizedBvh();
+bool MeshRayBatch::accepts(const btCollisionObject& o) {
+    if (o.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    btOptimizedBvh* tree = meshShape(o).getOptimizedBvh();
     return tree != nullptr && tree->isQuantized() && tree->getQuantizedNodeArray().size() > 0;
 }
 
-void MeshRayBatch::cast(const btCollisionObject& mesh, btCollisionWorld::ClosestRayResultCallback* const* rays,
+MeshRayBatch::Near& MeshRayBatch::nearOf(std::vector<Near>& kept, const std::shared_ptr<const CollisionMesh>& mesh) {
+    for (Near& n : kept)
+        if (!n.mesh.owner_before(mesh) && !mesh.owner_before(n.mesh)) return n;
+    if (kept.size() >= kKeptMeshes) kept.erase(kept.begin());
+    kept.push_back({});
+    kept.back().mesh = mesh;
+    return kept.back();
+}
+
+void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld::ClosestRayResultCallback* const* rays,
                         size_t count) {
     if (count == 0) return;
-    btBvhTriangleMeshShape& shape = meshShape(mesh);
+    btBvhTriangleMeshShape& shape = meshShape(o);
     btOptimizedBvh& tree = *shape.getOptimizedBvh();
     // Each ray in the mesh's space, and the bounds of them all.
-    const btTransform toMesh = mesh.getWorldTransform().inverse();
+    const btTransform toMesh = o.getWorldTransform().inverse();
     static thread_local std::vector<LocalRay> local;
     local.clear();
     btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
@@ -128,30 +141,40 @@ void MeshRayBatch::cast(const btCollisionObject& mesh, btCollisionWorld::Closest
     unsigned short qmin[3], qmax[3];
     tree.quantizeWithClamp(qmin, min, 0);
     tree.quantizeWithClamp(qmax, max, 1);
-    // The leaves whose bounds meet those of all the rays: every leaf any one ray's walk
-    // reaches, in the tree's order.
-    const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
-    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
-    static thread_local std::vector<const btQuantizedBvhNode*> leaves;
-    leaves.clear();
-    for (int i = 0; i < end;) {
-        const btQuantizedBvhNode& n = nodes[i];
-        const bool meets = testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
-        if (n.isLeafNode()) {
-            if (meets) leaves.push_back(&n);
-            ++i;
-        } else {
-            i += meets ? 1 : n.getEscapeIndex();
+    bool inside = near.found;
+    for (int i = 0; i < 3; ++i) inside = inside && near.min[i] <= qmin[i] && qmax[i] <= near.max[i];
+    if (!inside) {
+        // The leaves whose bounds meet a box around the rays: every leaf that any one ray's
+        // walk reaches while the rays stay within it, in the tree's order.
+        const btVector3 margin(kNearMargin, kNearMargin, kNearMargin);
+        tree.quantizeWithClamp(near.min, min - margin, 0);
+        tree.quantizeWithClamp(near.max, max + margin, 1);
+        near.found = true;
+        near.leaves.clear();
+        const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
+        const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+        for (int i = 0; i < end;) {
+            const btQuantizedBvhNode& n = nodes[i];
+            const bool meets =
+                testQuantizedAabbAgainstQuantizedAabb(near.min, near.max, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+            if (n.isLeafNode()) {
+                if (meets) near.leaves.push_back(i);
+                ++i;
+            } else {
+                i += meets ? 1 : n.getEscapeIndex();
+            }
         }
     }
-    btVector3 corners[3];
+    const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
     const btStridingMeshInterface& triangles = *shape.getMeshInterface();
+    btVector3 corners[3];
     for (size_t i = 0; i < count; ++i) {
-        Report report(local[i], *rays[i], mesh);
-        for (const btQuantizedBvhNode* leaf : leaves) {
-            if (!reaches(tree, local[i], *leaf)) continue;
-            triangleOf(triangles, *leaf, corners);
-            report.processTriangle(corners, leaf->getPartId(), leaf->getTriangleIndex());
+        Report report(local[i], *rays[i], o);
+        for (int leaf : near.leaves) {
+            const btQuantizedBvhNode& n = nodes[leaf];
+            if (!reaches(tree, local[i], n)) continue;
+            triangleOf(triangles, n, corners);
+            report.processTriangle(corners, n.getPartId(), n.getTriangleIndex());
         }
     }
 }

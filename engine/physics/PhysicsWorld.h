@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Bounds.h"
+#include "engine/physics/MeshRayBatch.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelHit.h"
 
@@ -118,6 +119,7 @@ struct BodyRec {
     std::vector<ColliderRec*> members;  // compound children, by child index
     std::vector<ColliderRec*> riders;   // triggers and meshes that follow the body
     std::vector<WheelRec*> wheels;
+    std::vector<MeshRayBatch::Near> wheelGround;  // the ground meshes' triangles near the wheels
     std::vector<JointRec*> joints;
     Vec3 comLocal{0};                    // object space
     btVector3 comOffset{0, 0, 0};        // body frame: centre of mass minus object origin

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/CollisionMeshShared.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/MeshRayBatch.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -77,13 +79,26 @@ struct NearProxies : btBroadphaseAabbCallback {
     std::vector<btBroadphaseProxy*> found;
 };
 
+// The mesh whose tree the object's shape is, when the wheels' rays can be cast at it
+// together.
+const std::shared_ptr<const CollisionMesh>* batchedMesh(const PhysicsWorld& world, const btCollisionObject& o) {
+    if (!MeshRayBatch::accepts(o)) return nullptr;
+    const ColliderRec* rec = world.colliderOf(&o, -1);
+    if (rec == nullptr || rec->comp->kind() != Collider::Kind::Mesh) return nullptr;
+    const auto& mesh = static_cast<const MeshCollider*>(rec->comp)->mesh();
+    if (!mesh || mesh->shared().shape.get() != o.getCollisionShape()) return nullptr;
+    return &mesh;
+}
+
 // The rays against the candidates, each as the world's own ray test would test it: the
 // filter first, then the object's bounds against what is left of the ray, then its shape.
 // A triangle mesh is searched once for all the rays that reach its bounds.
-void castAmong(const std::vector<btBroadphaseProxy*>& near, std::vector<WheelRay>& rays) {
+void castAmong(const PhysicsWorld& world, BodyRec& b, const std::vector<btBroadphaseProxy*>& near,
+               std::vector<WheelRay>& rays) {
     static thread_local std::vector<btCollisionWorld::ClosestRayResultCallback*> atMesh;
     for (btBroadphaseProxy* proxy : near) {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const std::shared_ptr<const CollisionMesh>* mesh = batchedMesh(world, *o);
         atMesh.clear();
         for (WheelRay& ray : rays) {
             if (ray.m_closestHitFraction == 0) continue;  // nothing can be closer
@@ -91,7 +106,7 @@ void castAmong(const std::vector<btBroadphaseProxy*>& near, std::vector<WheelRay
             btScalar t = ray.m_closestHitFraction;
             btVector3 normal;
             if (!btRayAabb(ray.m_rayFromWorld, ray.m_rayToWorld, proxy->m_aabbMin, proxy->m_aabbMax, t, normal)) continue;
-            if (MeshRayBatch::accepts(*o)) {
+            if (mesh != nullptr) {
                 atMesh.push_back(&ray);
                 continue;
             }
@@ -99,7 +114,8 @@ void castAmong(const std::vector<btBroadphaseProxy*>& near, std::vector<WheelRay
             const btTransform to(btMatrix3x3::getIdentity(), ray.m_rayToWorld);
             btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
         }
-        MeshRayBatch::cast(*o, atMesh.data(), atMesh.size());
+        if (!atMesh.empty())
+            MeshRayBatch::cast(*o, MeshRayBatch::nearOf(b.wheelGround, *mesh), atMesh.data(), atMesh.size());
     }
 }
 
@@ -278,7 +294,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         }
         if (!rays.empty()) {
             world.dynamics().getBroadphase()->aabbTest(min, max, near);
-            castAmong(near.found, rays);
+            castAmong(world, b, near.found, rays);
         }
     }
 
@@ -314,7 +330,7 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         const float distance = ray.m_closestHitFraction * reach - radius;  // from the top down
         const float compression = travel + radius - distance;
 
-        Contact k{};
+        Contact& k = contacts.emplace_back();
         k.wheel = wr;
         k.point = ray.m_hitPointWorld;
         k.rel = k.point - com;
@@ -407,7 +423,6 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         hit.forwardSlip = k.slipFwd;
         hit.sidewaysSlip = k.slipSide;
         hit.collider = ray.hitRec != nullptr ? ray.hitRec->comp : nullptr;
-        contacts.push_back(k);
     }
 
     if (dynamic && !contacts.empty()) {

@@ -44,8 +44,6 @@ std::shared_ptr<const CollisionMesh> bumpyGrid(int cells) {
     return CollisionMesh::create(std::move(vertices), std::move(indices));
 }
 
-}  // namespace
-
 void castAlone(btCollisionObject& mesh, Ray& ray) {
     btTransform from = btTransform::getIdentity(), to = from;
     from.setOrigin(ray.m_rayFromWorld);
@@ -53,18 +51,49 @@ void castAlone(btCollisionObject& mesh, Ray& ray) {
     btCollisionWorld::rayTestSingle(from, to, &mesh, mesh.getCollisionShape(), mesh.getWorldTransform(), ray);
 }
 
-void expectSameHit(const Ray& alone, const Ray& together) {
-    ASSERT_EQ(alone.hasHit(), together.hasHit());
-    EXPECT_EQ(alone.m_closestHitFraction, together.m_closestHitFraction);
-    if (!alone.hasHit()) return;
-    EXPECT_EQ(alone.triangle, together.triangle);
-    EXPECT_TRUE(same(alone.m_hitNormalWorld, together.m_hitNormalWorld));
-    EXPECT_TRUE(same(alone.m_hitPointWorld, together.m_hitPointWorld));
+// Casts the rays from `hubs` down `down` at the mesh alone and together (with `near` kept
+// by the caller), expects the same hits and returns how many rays hit. The last ray has met
+// something closer already when `blocked`: the mesh must not override that.
+int expectSameHits(btCollisionObject& mesh, MeshRayBatch::Near& near, const std::vector<btVector3>& hubs,
+                   const btVector3& down, bool blocked = false) {
+    std::vector<Ray> alone, together;
+    for (const btVector3& hub : hubs) {
+        alone.emplace_back(hub, hub + down);
+        together.emplace_back(hub, hub + down);
+    }
+    if (blocked) together.back().m_closestHitFraction = alone.back().m_closestHitFraction = 0.4f;
+    std::vector<btCollisionWorld::ClosestRayResultCallback*> batch;
+    for (Ray& r : alone) castAlone(mesh, r);
+    for (Ray& r : together) batch.push_back(&r);
+    MeshRayBatch::cast(mesh, near, batch.data(), batch.size());
+    int hits = 0;
+    for (size_t w = 0; w < hubs.size(); ++w) {
+        SCOPED_TRACE(testing::Message() << "wheel " << w);
+        EXPECT_EQ(alone[w].hasHit(), together[w].hasHit());
+        EXPECT_EQ(alone[w].m_closestHitFraction, together[w].m_closestHitFraction);
+        if (!alone[w].hasHit() || !together[w].hasHit()) continue;
+        EXPECT_EQ(alone[w].triangle, together[w].triangle);
+        EXPECT_TRUE(same(alone[w].m_hitNormalWorld, together[w].m_hitNormalWorld));
+        EXPECT_TRUE(same(alone[w].m_hitPointWorld, together[w].m_hitPointWorld));
+        ++hits;
+    }
+    return hits;
 }
+
+// A car's four wheel hubs and the way down its suspension.
+std::vector<btVector3> hubsOf(const btTransform& car) {
+    std::vector<btVector3> hubs;
+    for (int w = 0; w < 4; ++w) hubs.push_back(car * btVector3(w % 2 ? -0.8f : 0.8f, 0, w < 2 ? 1.25f : -1.25f));
+    return hubs;
+}
+btVector3 downOf(const btTransform& car) { return car.getBasis().getColumn(1) * -0.9f; }
+
+}  // namespace
 
 // Each car's four wheel rays cast together at the mesh give exactly the hits that the
 // library's ray test gives each of them alone: fraction, normal, point and triangle, bit
-// for bit, also where a ray runs down a shared edge or through a shared corner.
+// for bit, also where a ray runs down a shared edge or through a shared corner, and
+// whether the leaves near the rays are found anew or kept from the car before.
 TEST(MeshRayBatch, GivesEachRayTheHitOfItsOwnCast) {
     const auto mesh = bumpyGrid(40);
     btCollisionObject ground;
@@ -80,39 +109,54 @@ TEST(MeshRayBatch, GivesEachRayTheHitOfItsOwnCast) {
         {"tilted", btTransform(btQuaternion(btVector3(1, 0, 0.3f).normalized(), 0.15f), btVector3(0, 0.5f, 0))},
     };
     for (const Place& place : places) {
-        ground.setWorldTransform(place.pose);
-        int hits = 0;
-        // Cars placed with the ground on a 2.5 m raster (their wheels on grid lines and
-        // corners too), some at an angle, some rolled over and casting at the sky, some high
-        // above the ground.
-        for (int i = 0; i < 400; ++i) {
-            SCOPED_TRACE(testing::Message() << place.name << ", car " << i);
-            const btVector3 at((i % 20) * 2.5f - 25.0f, i % 7 == 0 ? 3.0f : 0.6f, (i / 20) * 2.5f - 25.0f);
-            const float yaw = (i % 3) * 0.4f, roll = i % 11 == 0 ? 3.0f : 0;
-            const btTransform car = place.pose * btTransform(btQuaternion(yaw, 0, roll), at);
-            std::vector<Ray> alone, together;
-            for (int w = 0; w < 4; ++w) {
-                const btVector3 hub = car * btVector3(w % 2 ? -0.8f : 0.8f, 0, w < 2 ? 1.25f : -1.25f);
-                const btVector3 down = car.getBasis().getColumn(1) * -0.9f;
-                alone.emplace_back(hub, hub + down);
-                together.emplace_back(hub, hub + down);
+        for (bool keep : {false, true}) {
+            ground.setWorldTransform(place.pose);
+            MeshRayBatch::Near kept;
+            int hits = 0;
+            // Cars placed with the ground on a 0.5 m raster (their wheels on grid lines and
+            // corners too), some at an angle, some rolled over and casting at the sky, some
+            // high above the ground.
+            for (int i = 0; i < 400; ++i) {
+                SCOPED_TRACE(testing::Message() << place.name << (keep ? ", kept" : ", anew") << ", car " << i);
+                const btVector3 at((i % 20) * 0.5f - 5.0f, i % 7 == 0 ? 3.0f : 0.6f, (i / 20) * 2.5f - 25.0f);
+                const float yaw = (i % 3) * 0.4f, roll = i % 11 == 0 ? 3.0f : 0;
+                const btTransform car = place.pose * btTransform(btQuaternion(yaw, 0, roll), at);
+                MeshRayBatch::Near fresh;
+                hits += expectSameHits(ground, keep ? kept : fresh, hubsOf(car), downOf(car), i % 5 == 0);
             }
-            // One ray has met something closer already: the mesh must not override it.
-            together[3].m_closestHitFraction = alone[3].m_closestHitFraction = 0.4f;
-            std::vector<btCollisionWorld::ClosestRayResultCallback*> batch;
-            for (int w = 0; w < 4; ++w) {
-                castAlone(ground, alone[w]);
-                batch.push_back(&together[w]);
-            }
-            MeshRayBatch::cast(ground, batch.data(), batch.size());
-            for (int w = 0; w < 4; ++w) {
-                SCOPED_TRACE(testing::Message() << "wheel " << w);
-                expectSameHit(alone[w], together[w]);
-                hits += alone[w].hasHit();
-            }
+            EXPECT_GT(hits, 1000) << place.name;  // most rays reach the ground
         }
-        EXPECT_GT(hits, 800) << place.name;  // most rays reach the ground
     }
+}
+
+// A car driving a long curve over two grounds in turn, its leaves kept from step to step
+// for each of them: each step's hits are those of the rays alone, while the leaves are
+// found anew only now and then.
+TEST(MeshRayBatch, KeptLeavesGiveTheHitsOfFreshCasts) {
+    const auto first = bumpyGrid(40), second = bumpyGrid(30);
+    btCollisionObject a, b;
+    a.setCollisionShape(first->shared().shape.get());
+    a.setWorldTransform(btTransform::getIdentity());
+    b.setCollisionShape(second->shared().shape.get());
+    b.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(1, 0.1f, -2)));
+    std::vector<MeshRayBatch::Near> kept;
+    int hits = 0, found = 0;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const float angle = step * 0.004f;  // 0.2 m a step on a 50 m circle
+        const btTransform car(btQuaternion(-angle, 0.02f * std::sin(step * 0.1f), 0),
+                              btVector3(50 * std::sin(angle) - 25, 0.6f, 50 * std::cos(angle) - 50));
+        for (int g = 0; g < 2; ++g) {
+            MeshRayBatch::Near& near = MeshRayBatch::nearOf(kept, g == 0 ? first : second);
+            const unsigned short before = near.found ? near.min[0] : 0xffff;
+            hits += expectSameHits(g == 0 ? a : b, near, hubsOf(car), downOf(car));
+            if (near.min[0] != before) ++found;
+        }
+    }
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_GT(hits, 3000);
+    EXPECT_LT(found, 600);  // kept for most steps
+    EXPECT_GT(found, 10);   // and found again as the car moves on
 }
 
 // A ray that passes a few millimetres beside a large triangle still counts as hitting it in
@@ -135,22 +179,11 @@ TEST(MeshRayBatch, ARayBesideALargeTriangleMissesItAsItDoesAlone) {
         SCOPED_TRACE(testing::Message() << "ray at x = " << x);
         // Three wheels over the slab, one at x.
         const btVector3 hubs[4] = {{-1.6f, 0.6f, 1.3f}, {-1.6f, 0.6f, -1.3f}, {-0.8f, 0.6f, 0}, {x, 0.6f, 0.4f}};
-        std::vector<Ray> alone, together;
-        std::vector<btCollisionWorld::ClosestRayResultCallback*> batch;
-        for (const btVector3& hub : hubs) {
-            alone.emplace_back(hub, hub - btVector3(0, 0.9f, 0));
-            together.emplace_back(hub, hub - btVector3(0, 0.9f, 0));
-        }
-        for (size_t w = 0; w < 4; ++w) {
-            castAlone(ground, alone[w]);
-            batch.push_back(&together[w]);
-        }
-        MeshRayBatch::cast(ground, batch.data(), batch.size());
-        for (size_t w = 0; w < 4; ++w) {
-            SCOPED_TRACE(testing::Message() << "wheel " << w);
-            expectSameHit(alone[w], together[w]);
-        }
-        if (x > 0 && alone[3].triangle < 2) ++slabHitsBeside;
+        MeshRayBatch::Near near;
+        expectSameHits(ground, near, {hubs, hubs + 4}, btVector3(0, -0.9f, 0));
+        Ray alone(hubs[3], hubs[3] - btVector3(0, 0.9f, 0));
+        castAlone(ground, alone);
+        if (x > 0 && alone.triangle < 2) ++slabHitsBeside;
     }
     EXPECT_LT(slabHitsBeside, 5);  // the far ones land on the lower ground
 }
