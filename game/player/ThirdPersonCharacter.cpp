@@ -44,6 +44,7 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump) {
     if (!math::isFinite(move)) move = Vec3(0);
     if (glm::length(move) > 1) move = glm::normalize(move);
     move = transform().inverseTransformDirection(move);
+    headroomKnown_ = false;
     ProbeGround();
     move = math::projectOnPlane(move, m_FloorNormal);
     // atan2 of a signed zero pair is ±π: no move is no turn.
@@ -99,12 +100,15 @@ void ThirdPersonCharacter::HandleAirborne() {
     m_GroundCheckDistance = m_Body->velocity().y <= 0 ? m_BaseGroundCheckDistance : kRisingProbe;
 }
 
-bool ThirdPersonCharacter::HeadroomBlocked() const {
+bool ThirdPersonCharacter::HeadroomBlocked() {
+    if (headroomKnown_) return headroomBlocked_;
     const float r = m_BodyCapsule->radius() * kHalf;
     const Vec3 origin = m_Body->position() + math::kUp * r;
-    return engine::Physics::sphereCast(*this, origin, r, math::kUp, m_StandingHeight - r,
-                                       engine::Layers::kAll, engine::QueryTriggers::Ignore)
-        .has_value();
+    headroomBlocked_ = engine::Physics::sphereCast(*this, origin, r, math::kUp, m_StandingHeight - r,
+                                                   engine::Layers::kAll, engine::QueryTriggers::Ignore)
+                           .has_value();
+    headroomKnown_ = true;
+    return headroomBlocked_;
 }
 
 void ThirdPersonCharacter::SetCrouchCapsule(bool crouch) {
@@ -120,6 +124,9 @@ void ThirdPersonCharacter::SetCrouchCapsule(bool crouch) {
         m_Crouched = true;
         return;
     }
+    // Standing up again changes the world the next test sweeps, so that test sweeps anew;
+    // with the capsule as it was, it would find what this one found.
+    if (capsule.height() != m_StandingHeight || capsule.center() != m_StandingCenter) headroomKnown_ = false;
     capsule.setHeight(m_StandingHeight);
     capsule.setCenter(m_StandingCenter);
     m_Crouched = false;

@@ -67,13 +67,17 @@ public:
     void onAnimatorMove() override;
 
 private:
+    bool headroomKnown_ = false;    // headroomBlocked_ holds this step's sweep
+    bool headroomBlocked_ = false;
+
     void ProbeGround();
     void ApplyTurn();
     void HandleGrounded(bool crouch, bool jump);
     void HandleAirborne();
     void SetCrouchCapsule(bool crouch);
     void KeepCrouchUnderCeiling();
-    bool HeadroomBlocked() const;
+    // The headroom sweep; its answer is kept for the rest of the step.
+    bool HeadroomBlocked();
     void DriveAnimator(const engine::Vec3& move);
     void AdvanceStepCycle(float speed);
     void PlayFootstep();

@@ -86,6 +86,27 @@ TEST(ThirdPersonCharacterTest, CrouchHalvesTheCapsuleAndStaysDownUnderALowCeilin
     EXPECT_FLOAT_EQ(f.capsule->center().y, centre.y);
 }
 
+TEST(ThirdPersonCharacterTest, StandingUnderALowCeilingCountsAsCrouchedWithTheCapsuleKept) {
+    OnFootFixture f;
+    f.gw.step(10);
+    const float standing = f.capsule->height();
+    ASSERT_FALSE(f.motor->m_Crouched);
+    // Each step looks again: a ceiling put over the standing figure, and taken away, is seen
+    // in the next steps.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GameObject& ceiling = f.box("Ceiling", Vec3(0, 1.45f, 0), Vec3(4, 0.5f, 4));
+        f.gw.step(2);
+        EXPECT_TRUE(f.motor->m_Crouched);
+        EXPECT_TRUE(f.animator->getBool("Crouch"));
+        EXPECT_FLOAT_EQ(f.capsule->height(), standing) << "not crouching: the capsule keeps its form";
+        f.gw.scene().destroy(ceiling);
+        f.gw.step(2);
+        EXPECT_FALSE(f.motor->m_Crouched);
+        EXPECT_FALSE(f.animator->getBool("Crouch"));
+    }
+}
+
 TEST(ThirdPersonCharacterTest, JumpsOnlyFromTheGroundAndNotWhileCrouching) {
     OnFootFixture f;
     f.gw.step(30);
