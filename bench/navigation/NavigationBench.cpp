@@ -4,6 +4,7 @@
 
 #include "bench/Compare.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -77,6 +78,33 @@ BENCHMARK(BM_StraightMovers)->Unit(benchmark::kMicrosecond);
 // Avoidance, corridor upkeep and steering cost far more than a straight move; the limit
 // only catches a step that has become grossly slower.
 BENCH_COMPARE(BM_NavAgents, BM_StraightMovers, 400);
+
+// Nearest mesh points of candidates drawn 200 m round a street, searched 200 m wide (the
+// pedestrians' spawner), against the same number of points searched 2 m round points
+// just above the streets (an agent's placement).
+void sampleAround(benchmark::State& state, float spread, float reach) {
+    static NavMesh mesh;
+    if (mesh.empty()) mesh.build(kCity.geometry());
+    Random random(5);
+    std::vector<Vec3> points;
+    for (int i = 0; i < 64; ++i) {
+        const Vec3 p = Vec3(500, 0, 500) + random.insideUnitSphere() * spread;
+        points.push_back(spread > 0 ? p : kCity.crossing(i, i * 3) + Vec3(0, 0.5f, 0));
+    }
+    int found = 0;
+    for (auto _ : state)
+        for (const Vec3& p : points) found += mesh.samplePosition(p, reach).found;
+    benchmark::DoNotOptimize(found);
+    state.counters["perSample"] =
+        benchmark::Counter(double(state.iterations()) * double(points.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_NavSampleWide(benchmark::State& state) { sampleAround(state, 200, 200); }
+BENCHMARK(BM_NavSampleWide)->Unit(benchmark::kMicrosecond);
+void BM_NavSampleNear(benchmark::State& state) { sampleAround(state, 0, 2); }
+BENCHMARK(BM_NavSampleNear)->Unit(benchmark::kMicrosecond);
+// A wide search looks in small boxes first and measures only the polygons that may be
+// nearest: about 150 near searches, where searching the whole 400 m box costs over 1000.
+BENCH_COMPARE(BM_NavSampleWide, BM_NavSampleNear, 300);
 
 // Building the 1 km city's mesh, on every core and on one.
 void BM_BuildCityMesh(benchmark::State& state) {

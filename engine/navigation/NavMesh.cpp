@@ -271,15 +271,43 @@ dtQueryFilter NavMesh::Impl::filterFor(int areaMask) {
 
 namespace {
 
+// The box round a polygon's surface: its corners and the height samples of its detail.
+void polygonBox(const dtMeshTile& tile, const dtPoly& poly, float* lo, float* hi) {
+    dtVcopy(lo, &tile.verts[poly.verts[0] * 3]);
+    dtVcopy(hi, lo);
+    for (int k = 1; k < poly.vertCount; ++k) {
+        dtVmin(lo, &tile.verts[poly.verts[k] * 3]);
+        dtVmax(hi, &tile.verts[poly.verts[k] * 3]);
+    }
+    if (tile.detailMeshes == nullptr) return;
+    const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
+    for (unsigned k = 0; k < detail.vertCount; ++k) {
+        dtVmin(lo, &tile.detailVerts[(detail.vertBase + k) * 3]);
+        dtVmax(hi, &tile.detailVerts[(detail.vertBase + k) * 3]);
+    }
+}
+
 // Nearest point over the polygons a box query hands in, by true 3D distance.
 class NearestQuery : public dtPolyQuery {
 public:
     NearestQuery(const dtNavMeshQuery& q, const float* p, float maxDistSqr) : q_(q), best_(maxDistSqr) {
         dtVcopy(p_, p);
     }
-    void process(const dtMeshTile* /*tile*/, dtPoly** polys, dtPolyRef* refs, int count) override {
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
-            if (polys[i]->getType() != DT_POLYTYPE_GROUND) continue;
+            const dtPoly& poly = *polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            // The nearest point lies on the surface, so within its box: a polygon whose box
+            // is plainly farther than the best so far is not measured (never one that might
+            // tie, so the polygon chosen is the same).
+            float lo[3], hi[3];
+            polygonBox(*tile, poly, lo, hi);
+            float gap = 0;
+            for (int a = 0; a < 3; ++a) {
+                const float g = std::max({lo[a] - p_[a], p_[a] - hi[a], 0.0f}) - kRounding;
+                if (g > 0) gap += g * g;
+            }
+            if (gap > best_) continue;
             float c[3];
             if (dtStatusFailed(q_.closestPointOnPoly(refs[i], p_, c, nullptr))) continue;
             const float d = dtVdistSqr(c, p_);
@@ -292,8 +320,11 @@ public:
     }
     dtPolyRef ref() const { return ref_; }
     const float* point() const { return point_; }
+    float distanceSqr() const { return best_; }
 
 private:
+    static constexpr float kRounding = 0.01f;  // m the measured point may stray out of the box
+
     const dtNavMeshQuery& q_;
     float p_[3];
     float best_;
@@ -306,6 +337,36 @@ private:
 dtPolyRef NavMesh::Impl::nearestPoly(const float* p, const float* halfExtents, const dtQueryFilter& filter,
                                      float* nearest) const {
     if (!query) return 0;
+    const float reach = dtVlenSqr(halfExtents);
+    // A wide search (a pedestrian's spawn point or destination, up to hundreds of metres)
+    // looks in a small box first and widens it only while nothing near enough is found:
+    // every polygon nearer than the best found lies in any box holding the sphere of that
+    // radius (the margin covers the bounds' rounding), and the tiles and polygons of a
+    // smaller box are visited in the same order, so the polygon chosen, ties included, is
+    // the one the whole box gives.
+    constexpr float kFirstBox = 8;  // m
+    constexpr float kGrowth = 2;
+    constexpr float kMargin = 2;    // m
+    const float widest = std::min({halfExtents[0], halfExtents[1], halfExtents[2]});
+    for (float e = kFirstBox; e < widest; e *= kGrowth) {
+        const float box[3] = {e, e, e};
+        float d2 = 0;
+        const dtPolyRef ref = nearestIn(p, box, reach, filter, nearest, d2);
+        // A box holding the whole mesh is the whole search.
+        bool whole = true;
+        for (int i = 0; i < 3; ++i) whole = whole && p[i] - e <= bmin[i] - 1 && p[i] + e >= bmax[i] + 1;
+        if (ref == 0 && !whole) continue;
+        const float r = std::sqrt(d2) + kMargin;
+        if (ref == 0 || whole || r <= e) return ref;
+        const float fit[3] = {std::min(r, halfExtents[0]), std::min(r, halfExtents[1]), std::min(r, halfExtents[2])};
+        return nearestIn(p, fit, reach, filter, nearest, d2);
+    }
+    float d2 = 0;
+    return nearestIn(p, halfExtents, reach, filter, nearest, d2);
+}
+
+dtPolyRef NavMesh::Impl::nearestIn(const float* p, const float* halfExtents, float reach, const dtQueryFilter& filter,
+                                   float* nearest, float& distanceSqr) const {
     // Keep the box inside the mesh's bounds: a huge box would walk a huge range of tiles.
     float qmin[3], qmax[3], c[3], e[3];
     for (int i = 0; i < 3; ++i) {
@@ -315,10 +376,11 @@ dtPolyRef NavMesh::Impl::nearestPoly(const float* p, const float* halfExtents, c
         c[i] = 0.5f * (qmin[i] + qmax[i]);
         e[i] = 0.5f * (qmax[i] - qmin[i]);
     }
-    const float reach = dtVlenSqr(halfExtents);
     NearestQuery q(*query, p, reach);
     query->queryPolygons(c, e, &filter, &q);
-    if (q.ref() != 0) dtVcopy(nearest, q.point());
+    if (q.ref() == 0) return 0;
+    dtVcopy(nearest, q.point());
+    distanceSqr = q.distanceSqr();
     return q.ref();
 }
 

@@ -44,6 +44,10 @@ struct NavMesh::Impl {
     // Nearest polygon within a box of half size `halfExtents` around `p`, measured in 3D.
     dtPolyRef nearestPoly(const float* p, const float* halfExtents, const dtQueryFilter& filter,
                           float* nearest) const;
+    // The same over exactly that box, accepting polygons within sqrt(`reach`); also gives
+    // the squared distance found.
+    dtPolyRef nearestIn(const float* p, const float* halfExtents, float reach, const dtQueryFilter& filter,
+                        float* nearest, float& distanceSqr) const;
     void rebuildTiles(const std::vector<int>& tileIndices);
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "tests/engine/navigation/GridCity.h"
@@ -180,6 +181,87 @@ TEST(NavMeshCity, CornerToCornerPathCrossesTheWholeCity) {
     EXPECT_GT(path.length(), 1400);
     EXPECT_NEAR(path.corners.back().x, 998, 0.1f);
     EXPECT_NEAR(path.corners.back().z, 998, 0.1f);
+}
+
+// The point of triangle abc nearest to p.
+Vec3 nearestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const Vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const Vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Distance from p to the nearest point of the mesh, over all its triangles.
+float nearestByHand(const NavMeshTriangulation& t, const Vec3& p) {
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+        const Vec3 q = nearestOnTriangle(p, t.vertices[t.indices[i]], t.vertices[t.indices[i + 1]],
+                                         t.vertices[t.indices[i + 2]]);
+        best = std::min(best, glm::distance(p, q));
+    }
+    return best;
+}
+
+TEST(NavMeshCity, WideSamplesFindTheNearestPointWhateverTheDistance) {
+    // The city with a walkable deck 20 m up over a few blocks: nearest points on two levels.
+    // Beyond its far edge, a yard with a low platform off to one side of a point 9 m up: the
+    // platform is nearer along every axis but farther away than the yard below the point.
+    NavMeshGeometry g = GridCity{}.geometry();
+    GridCity::addQuad(g, 300, 300, 420, 380, 20, kNavAreaWalkable);
+    GridCity::addQuad(g, 1040, 0, 1100, 60, 0, kNavAreaWalkable);
+    GridCity::addQuad(g, 1077, 37, 1090, 50, 3, kNavAreaWalkable);
+    NavMesh mesh;
+    ASSERT_GT(mesh.build(g).polygons, 1000);
+    const NavMeshTriangulation t = mesh.triangulation();
+    struct Case {
+        const char* name;
+        Vec3 point;
+        float reach;
+        bool found;
+    };
+    const Case cases[] = {
+        {"just above a street", {4, 1, 500}, 200, true},
+        {"high above a street", {4, 150, 500}, 200, true},
+        {"above the middle of a block, below its roof", {23, 6, 23}, 200, true},
+        {"inside the deck's hollow", {360, 10, 340}, 200, true},
+        {"above the deck", {360, 60, 340}, 200, true},
+        {"above the yard, by the platform", {1070, 9, 30}, 200, true},
+        {"beyond the city's edge", {-120, 0, 500}, 200, true},
+        {"beyond the city's corner, in reach", {-130, 0, -130}, 200, true},
+        {"beyond the city's corner, out of reach", {-150, 0, -150}, 200, false},
+        {"out of a small reach", {4, 150, 500}, 100, false},
+        {"huge reach", {4, 5000, 500}, 1e30f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NavMeshHit hit = mesh.samplePosition(c.point, c.reach);
+        ASSERT_EQ(hit.found, c.found);
+        if (!c.found) continue;
+        EXPECT_NEAR(hit.distance, nearestByHand(t, c.point), 0.05f);
+        EXPECT_TRUE(mesh.samplePosition(hit.position, 0.1f).found) << "a point of the mesh";
+    }
+    // Points scattered 200 m round a street as the pedestrians' spawner draws them.
+    Random random(3);
+    for (int i = 0; i < 60; ++i) {
+        const Vec3 p = Vec3(500, 0, 500) + random.insideUnitSphere() * 200.0f;
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y << " " << p.z);
+        const NavMeshHit hit = mesh.samplePosition(p, 200);
+        ASSERT_TRUE(hit.found);
+        EXPECT_NEAR(hit.distance, nearestByHand(t, p), 0.05f);
+    }
 }
 
 TEST(NavMeshScene, LoadingASceneBuildsFromItsSources) {
