@@ -34,6 +34,7 @@ constexpr float kStep = 0.02f;       // s: one physics step per frame
 constexpr int kPopulation = 100;     // cars, and pedestrians
 constexpr float kReach = 280;        // m round the player where they are put
 constexpr float kCarSpacing = 16;    // m between the way points cars start on (the spawner's clearance is 15)
+constexpr int kSpawnerWindow = 100;  // frames the spawner is timed over: one search of way points (every 2 s)
 
 // The demo city as the game sets it up, without a window, sound device or drawing.
 struct City {
@@ -87,12 +88,15 @@ void populate(City& c) {
 }
 
 // Seconds per frame spent in the frame steps of components of type T, measured by calling
-// them over `frames` frames after the run.
+// them over `frames` frames after the run. The physics world takes in the frame's moves
+// first: otherwise the first query of the components timed would pay for everyone's.
 template <class T>
 double updateSeconds(City& c, int frames) {
     const std::vector<T*> all = c.world.scene().findObjectsOfType<T>();
+    PhysicsSystem& physics = *c.world.system<PhysicsSystem>();
     double s = 0;
     for (int f = 0; f < frames; ++f) {
+        physics.syncTransforms();
         const auto t0 = std::chrono::steady_clock::now();
         for (T* x : all) c.world.scene().invoke(*x, Hook::Update, [](Component& k) { k.update(); });
         s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -135,7 +139,7 @@ void cityStep(benchmark::State& state, bool populated) {
     // within the drivers' share).
     state.counters["drivers_ms"] = updateSeconds<game::AIVehicle>(c, 20) * 1e3;
     state.counters["crowd_ms"] = updateSeconds<game::AICharacterControl>(c, 20) * 1e3;
-    state.counters["spawner_ms"] = updateSeconds<game::CreateAI>(c, 20) * 1e3;
+    state.counters["spawner_ms"] = updateSeconds<game::CreateAI>(c, kSpawnerWindow) * 1e3;
     state.counters["culling_ms"] = updateSeconds<game::DestroyGameObject>(c, 20) * 1e3;
     PhysicsSystem& physics = *c.world.system<PhysicsSystem>();
     const std::vector<game::AIVehicle*> cars = c.world.scene().findObjectsOfType<game::AIVehicle>();
