@@ -31,6 +31,7 @@ void Transform::watch(MoveJournal& journal) {
     if (journal_ != &journal) {
         leaveJournal();
         journal_ = &journal;
+        watchNote_ = nullptr;
         watchers_ = 0;
     }
     ++watchers_;
@@ -42,6 +43,7 @@ void Transform::unwatch() {
     if (watchers_ == 0 || --watchers_ > 0) return;
     leaveJournal();
     journal_ = nullptr;
+    watchNote_ = nullptr;
 }
 
 void Transform::markDirty() {

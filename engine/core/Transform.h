@@ -123,6 +123,10 @@ public:
     // several records following one transform each watch and unwatch it).
     void watch(MoveJournal& journal);
     void unwatch();
+    // The watcher's own note on this transform (what it keeps about it), so that a moved
+    // transform leads to it without a look-up; null once no one watches.
+    void* watchNote() const { return watchNote_; }
+    void setWatchNote(void* note) { watchNote_ = note; }
 
 private:
     friend class GameObject;
@@ -149,6 +153,7 @@ private:
     mutable bool dirty_ = false;
     uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
     MoveJournal* journal_ = nullptr;
+    void* watchNote_ = nullptr;
     uint32_t watchers_ = 0;
     bool journaled_ = false;  // listed in journal_ since its last take()
     static inline uint64_t poseEpoch_ = 1;

@@ -132,7 +132,10 @@ void PhysicsWorld::follow(const Follower& f) {
     // same order whenever they were registered.
     const std::vector<Component*>& all = f.comp->gameObject().components();
     auto place = [&](const Component* c) { return std::find(all.begin(), all.end(), c) - all.begin(); };
-    std::vector<Follower>& list = followers_[&t];
+    std::unique_ptr<std::vector<Follower>>& own = followers_[&t];
+    if (!own) own = std::make_unique<std::vector<Follower>>();
+    std::vector<Follower>& list = *own;
+    t.setWatchNote(&list);
     const auto at = place(f.comp);
     list.insert(std::find_if(list.begin(), list.end(), [&](const Follower& g) { return place(g.comp) > at; }), f);
 }
@@ -142,10 +145,10 @@ void PhysicsWorld::unfollow(const Component& comp) {
     t.unwatch();
     auto it = followers_.find(&t);
     if (it == followers_.end()) return;
-    std::vector<Follower>& list = it->second;
+    std::vector<Follower>& list = *it->second;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Follower& f) { return f.comp == &comp; }),
                list.end());
-    if (list.empty()) followers_.erase(it);
+    if (list.empty()) followers_.erase(it);  // the transform is unwatched with its last record
 }
 
 void PhysicsWorld::queue(ColliderRec& c) {
@@ -323,9 +326,9 @@ void PhysicsWorld::scanBody(BodyRec& b) {
 // changed since the last scan, each once.
 void PhysicsWorld::scanMoves() {
     journal_.take([this](Transform& t) {
-        auto it = followers_.find(&t);
-        if (it == followers_.end()) return;
-        for (const Follower& f : it->second) {
+        const auto* list = static_cast<const std::vector<Follower>*>(t.watchNote());
+        if (list == nullptr) return;
+        for (const Follower& f : *list) {
             if (f.body != nullptr) {
                 scanBody(*f.body);
             } else if (f.collider != nullptr) {

@@ -289,8 +289,9 @@ private:
     MoveJournal journal_;
     uint64_t scannedEpoch_ = 0;  // Transform::poseEpoch() when moves were last taken in
     // The records following each watched transform, in the order of its object's
-    // components: a moved transform leads straight to what must catch up with it.
-    std::unordered_map<const Transform*, std::vector<Follower>> followers_;
+    // components. The transform's watch note points at its list: a moved transform leads
+    // straight to what must catch up with it.
+    std::unordered_map<const Transform*, std::unique_ptr<std::vector<Follower>>> followers_;
 
     // Owners, looked up by component and never walked: their order is the heap's. Every
     // walk goes through the lists below, in registration order, so that the same scene

@@ -134,6 +134,9 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     GameObject& idle = tw.create("idle");
     for (GameObject* o : {&child, &other, &gone, &idle}) o->transform().watch(journal);
     other.transform().watch(journal);  // a second record on the same transform
+    int note = 0;
+    other.transform().setWatchNote(&note);
+    child.transform().setWatchNote(&note);
 
     auto taken = [&] {
         std::vector<std::string> names;
@@ -149,11 +152,13 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     EXPECT_TRUE(journal.empty());
 
     other.transform().unwatch();  // one watcher left
+    EXPECT_EQ(other.transform().watchNote(), &note);
     other.transform().setPosition({4, 0, 0});
     idle.transform().setPosition({4, 0, 0});
     idle.transform().unwatch();
     EXPECT_EQ(taken(), (std::vector<std::string>{"other"}));
     other.transform().unwatch();
+    EXPECT_EQ(other.transform().watchNote(), nullptr);  // the note goes with the last watcher
     other.transform().setPosition({5, 0, 0});
     EXPECT_TRUE(journal.empty());
 
@@ -162,6 +167,11 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
         parent.transform().setPosition({0, float(i), 1});
         EXPECT_EQ(taken(), (std::vector<std::string>{"child"}));
     }
+    // Watched by another journal, the old watcher's note is gone.
+    MoveJournal second;
+    child.transform().watch(second);
+    EXPECT_EQ(child.transform().watchNote(), nullptr);
+    child.transform().unwatch();
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {
