@@ -148,7 +148,6 @@ void AudioSystem::render() {
 }
 
 void AudioSystem::mix(size_t frames, float seconds) {
-    std::erase_if(sources_, [](const Ref<AudioSource>& r) { return r.get() == nullptr; });
     std::erase_if(listeners_, [](const Ref<AudioListener>& r) { return r.get() == nullptr; });
     const bool audible = device_ || isRecording() || tap_;
     if (audible) buffer_.assign(frames * 2, 0.0f);
@@ -167,9 +166,14 @@ void AudioSystem::mix(size_t frames, float seconds) {
     const Quat toListenerSpace = glm::inverse(listenerRot);
     const double outRate = settings_.sampleRate;
 
-    for (const auto& ref : sources_) {
-        AudioSource* s = ref.get();
-        if (s == nullptr || !s->isActiveAndEnabled()) continue;
+    // Sources whose component is gone leave the list in the same walk that mixes the
+    // others, each looked up once.
+    size_t kept = 0;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        AudioSource* s = sources_[i].get();
+        if (s == nullptr) continue;
+        sources_[kept++] = sources_[i];
+        if (!s->isActiveAndEnabled()) continue;
         const Vec3 pos = s->transform().position();
         const Vec3 vel = s->hasLastPosition_ ? (pos - s->lastPosition_) / seconds : Vec3(0);
         s->lastPosition_ = pos;
@@ -239,6 +243,7 @@ void AudioSystem::mix(size_t frames, float seconds) {
         }
         std::erase_if(s->oneShots_, [&](AudioSource::Playback& p) { return !run(p, false); });
     }
+    sources_.resize(kept);
     mixedFrames_ += frames;
     if (!audible) return;
 

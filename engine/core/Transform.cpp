@@ -95,6 +95,14 @@ void Transform::refreshWorld() const {
     dirty_ = false;
 }
 
+Vec3 Transform::stalePosition() const {
+    if (parent_ == nullptr) return localPosition_;
+    // The last column of parent x trs(local), summed in the order of the matrix product.
+    const Mat4& m = parent_->localToWorld();
+    const Vec3& p = localPosition_;
+    return Vec3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3] * 1.0f);
+}
+
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::lossyScale() const {

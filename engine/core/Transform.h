@@ -56,7 +56,11 @@ public:
     Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
 
-    Vec3 position() const { return Vec3(localToWorld()[3]); }
+    // A stale transform's position is worked out from its parent's pose alone, with the
+    // arithmetic of the full rebuild (the same value), leaving the rest of its world pose
+    // to be rebuilt when it is read: a pose that is written again before anyone reads
+    // it (a wheel turning every step) is not rebuilt for one position read.
+    Vec3 position() const { return dirty_ ? stalePosition() : Vec3(world_[3]); }
     Quat rotation() const {
         localToWorld();
         return worldRotation_;
@@ -137,6 +141,7 @@ private:
     void enterJournal();
     void leaveJournal();
     void refreshWorld() const;  // rebuilds the cached world pose from the ancestors'
+    Vec3 stalePosition() const;
     void detachFromParent();
 
     GameObject* owner_;

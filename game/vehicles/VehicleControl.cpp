@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleControl.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -47,6 +48,14 @@ constexpr float kOverRevRPM = 5200;   // where the engine falls back to above kM
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 bool isBackWheel(int index) { return index >= 2; }
+
+// math::euler(spin, steer, 0), worked out without the turn about the forward axis (the
+// unit turn it multiplies by is kept, so the result is the same to the bit).
+engine::Quat wheelTurn(float spin, float steer) {
+    static const engine::Quat noRoll = glm::angleAxis(0.0f, math::kForward);
+    return glm::angleAxis(steer * math::kDeg2Rad, math::kUp) * glm::angleAxis(spin * math::kDeg2Rad, math::kRight) *
+           noRoll;
+}
 
 // Grip easing of the braking case: slow while rolling, quicker near standstill.
 float easeSlipToward1(float slip, float speed) {
@@ -133,22 +142,24 @@ void VehicleControl::start() {
     }
 }
 
-void VehicleControl::requireForStep(bool physicsStep) const {
+VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) const {
+    StepParts parts;
     AIVehicle& ai = aiVehicle.require();
-    body.require();
+    parts.ai = &ai;
+    parts.body = &body.require();
     // The physics step skips the engine sound without a source; the frame step mutes it.
-    if (!physicsStep) carSounds.IdleEngine.require();
-    carSounds.nitro.require();
+    parts.engineSource = physicsStep ? carSounds.IdleEngine.get() : &carSounds.IdleEngine.require();
+    parts.nitro = &carSounds.nitro.require();
     if (carSetting.gears.empty()) throw engine::MissingReference("carSetting.gears (empty)");
     if (currentGear < 0 || size_t(currentGear) >= carSetting.gears.size())
         throw engine::MissingReference("carSetting.gears[currentGear] (gear " +
                                        std::to_string(currentGear) + " is not in the list)");
-    if (!physicsStep) return;
+    if (!physicsStep) return parts;
     if (wheelData.size() != size_t(kWheelCount))
         throw engine::MissingReference("wheelData (the start step did not build the wheels)");
-    for (const WheelData& w : wheelData) {
-        w.wheelModel.require();
-        w.collider.require();
+    for (size_t i = 0; i < wheelData.size(); ++i) {
+        parts.models[i] = &wheelData[i].wheelModel.require();
+        parts.colliders[i] = &wheelData[i].collider.require();
     }
     if (ai.vehicleStatus != VehicleStatus::EmptyOff) {
         for (const auto& l : carLights.brakeLights) l.require();
@@ -159,16 +170,17 @@ void VehicleControl::requireForStep(bool physicsStep) const {
     if (ai.vehicleStatus == VehicleStatus::Player &&
         (carWheels.wheels.frontWheelDrive || carWheels.wheels.backWheelDrive))
         GameControl::manager.require();
+    return parts;
 }
 
 // ---------------------------------------------------------------------------------------
 // Frame step and gears
 
 void VehicleControl::update() {
-    requireForStep(false);
-    AIVehicle& ai = *aiVehicle;
-    engine::AudioSource& engineSource = *carSounds.IdleEngine;
-    engine::AudioSource& nitroSource = *carSounds.nitro;
+    const StepParts parts = requireForStep(false);
+    AIVehicle& ai = *parts.ai;
+    engine::AudioSource& engineSource = *parts.engineSource;
+    engine::AudioSource& nitroSource = *parts.nitro;
     if (ai.vehicleStatus == VehicleStatus::EmptyOff) {
         engineSource.setMute(true);
         nitroSource.setMute(true);
@@ -255,23 +267,24 @@ void VehicleControl::onDrawGizmos() {
 // Physics step
 
 void VehicleControl::fixedUpdate() {
-    requireForStep(true);
-    AIVehicle& ai = *aiVehicle;
-    engine::RigidBody& rb = *body;
+    const StepParts parts = requireForStep(true);
+    AIVehicle& ai = *parts.ai;
+    engine::RigidBody& rb = *parts.body;
     const float dt = time().fixedDeltaTime();
     const std::vector<float>& gears = carSetting.gears;
+    // The forces added below change the velocity only in the physics step.
+    const Vec3 velocity = rb.velocity();
 
-    speed = finiteOr0(glm::length(rb.velocity()) * kSpeedFactor);
+    speed = finiteOr0(glm::length(velocity) * kSpeedFactor);
     ai.vehicleSpeed = speed;
     if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
     lastSpeed = speed;
     if (impactSlip != 0) impactSlip = math::moveTowards(impactSlip, 0.0f, 0.1f);
     rb.setCenterOfMass(carSetting.shiftCentre);
 
-    readCommands();
+    readCommands(ai);
     if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) accel = 0;
-    if (engine::Transform* steer = carSetting.carSteer.get())
-        steer->setLocalEulerAngles(steerRestAngles + Vec3(0, 0, steerInput * -120));
+    steerWheel();
     if (carSetting.automaticGear) automaticGearbox();
 
     if (speed < 1) Backward = true;
@@ -289,7 +302,7 @@ void VehicleControl::fixedUpdate() {
     int driven = 0;
     for (int i = 0; i < kWheelCount; ++i) {
         WheelData& w = wheelData[size_t(i)];
-        engine::WheelCollider& c = *w.collider;
+        engine::WheelCollider& c = *parts.colliders[size_t(i)];
         if (w.drive) {
             rpmSum += NeutralGear || (brake && currentGear <= 1) ? carSetting.idleRPM * accel
                                                                  : c.rpm();
@@ -297,9 +310,9 @@ void VehicleControl::fixedUpdate() {
         }
         wheelBrakesAndGrip(i, w, c);
         wheelFriction(c);
-        boost(dt);
-        wheelModelAndEffects(i, w, c, dt, frame);
-        if (!c.isGrounded() && rb.velocity().y > -kAirbornePushFallLimit) rb.addForce(Vec3(0, -kAirbornePush, 0));
+        boost(*parts.nitro, dt);
+        wheelModelAndEffects(i, w, *parts.models[size_t(i)], c, dt, frame);
+        if (!c.isGrounded() && velocity.y > -kAirbornePushFallLimit) rb.addForce(Vec3(0, -kAirbornePush, 0));
     }
 
     const float wheelRPM = driven > 1 ? rpmSum / float(driven) : rpmSum;
@@ -307,12 +320,24 @@ void VehicleControl::fixedUpdate() {
     if (motorRPM > kMaxRPM) motorRPM = kOverRevRPM;
 
     const float torque = engineTorque();
-    for (WheelData& w : wheelData) torqueAndSteering(w, *w.collider, torque);
-    if (ai.vehicleStatus != VehicleStatus::EmptyOff) engineSound();
+    for (size_t i = 0; i < wheelData.size(); ++i) torqueAndSteering(wheelData[i], *parts.colliders[i], torque);
+    if (ai.vehicleStatus != VehicleStatus::EmptyOff) engineSound(parts.engineSource);
 }
 
-void VehicleControl::readCommands() {
-    AIVehicle& ai = *aiVehicle;
+void VehicleControl::steerWheel() {
+    engine::Transform* steer = carSetting.carSteer.get();
+    if (steer == nullptr) return;
+    // The same turn written again would leave the same rotation: only a changed one is
+    // written (bit for bit, so a -0 input is not taken for +0).
+    const float input = steerInput;
+    if (std::memcmp(&input, &steerWritten_, sizeof input) == 0 && steer->localRotation() == steerRotationWritten_)
+        return;
+    steer->setLocalEulerAngles(steerRestAngles + Vec3(0, 0, input * -120));
+    steerWritten_ = input;
+    steerRotationWritten_ = steer->localRotation();
+}
+
+void VehicleControl::readCommands(AIVehicle& ai) {
     switch (ai.vehicleStatus) {
         case VehicleStatus::Player: {
             if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) break;
@@ -414,8 +439,7 @@ void VehicleControl::wheelFriction(engine::WheelCollider& c) const {
     c.setSidewaysFriction(side);
 }
 
-void VehicleControl::boost(float dt) {
-    engine::AudioSource& nitro = *carSounds.nitro;
+void VehicleControl::boost(engine::AudioSource& nitro, float dt) {
     if (shift && currentGear >= 2 && speed > 50 && shiftAllowed && std::abs(steerInput) < 0.2f) {
         if (powerShift == 0) shiftAllowed = false;
         powerShift = math::moveTowards(powerShift, 0.0f, 10 * dt);
@@ -431,9 +455,8 @@ void VehicleControl::boost(float dt) {
     }
 }
 
-void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt,
-                                          const CarFrame& car) {
-    engine::Transform& model = *w.wheelModel;
+void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c,
+                                          float dt, const CarFrame& car) {
     w.spinAngle = math::repeat(finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60), 360);
     w.modelSteerAngle = math::lerp(w.modelSteerAngle, c.steerAngle(), 0.1f);
     const Vec3 local = model.localPosition();
@@ -452,7 +475,7 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Wheel
         if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
         y = w.startPosition.y - carWheels.setting.Distance;
     }
-    model.setLocalPositionAndRotation({local.x, y, local.z}, math::euler(w.spinAngle, w.modelSteerAngle, 0));
+    model.setLocalPositionAndRotation({local.x, y, local.z}, wheelTurn(w.spinAngle, w.modelSteerAngle));
 }
 
 void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float dt) {
@@ -541,8 +564,7 @@ float VehicleControl::enginePitch() const {
     return math::clamp(finiteOr0((motorRPM - carSetting.idleRPM) / band) * 0.5f + 0.6f, 0, 10);
 }
 
-void VehicleControl::engineSound() {
-    engine::AudioSource* source = carSounds.IdleEngine.get();
+void VehicleControl::engineSound(engine::AudioSource* source) {
     if (source == nullptr) return;
     source->setPitch(enginePitch());
     source->setVolume(math::moveTowards(source->volume(), std::abs(accel) + 0.5f, 0.01f));

@@ -10,8 +10,10 @@
 #include "game/vehicles/CarRecords.h"
 
 namespace engine {
+class AudioSource;
 class ParticleSystem;
 class RigidBody;
+class WheelCollider;
 struct WheelHit;
 }  // namespace engine
 
@@ -95,27 +97,38 @@ public:
     void onDrawGizmos() override;
 
 private:
+    // What a step works on, each reference resolved once.
+    struct StepParts {
+        AIVehicle* ai = nullptr;
+        engine::RigidBody* body = nullptr;
+        engine::AudioSource* nitro = nullptr;
+        engine::AudioSource* engineSource = nullptr;  // null in a physics step of a car without one
+        std::array<engine::Transform*, kWheelCount> models{};        // physics step only
+        std::array<engine::WheelCollider*, kWheelCount> colliders{};  // physics step only
+    };
+
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
     // step changes anything.
-    void requireForStep(bool physicsStep) const;
-    void readCommands();
+    StepParts requireForStep(bool physicsStep) const;
+    void readCommands(AIVehicle& ai);
+    void steerWheel();
     void automaticGearbox();
     void updateLights();
     void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
     void wheelFriction(engine::WheelCollider& c) const;
-    void boost(float dt);
+    void boost(engine::AudioSource& nitro, float dt);
     // The car's up axis and world x scale, read once per physics step.
     struct CarFrame {
         engine::Vec3 up;
         float scaleX;
     };
-    void wheelModelAndEffects(int index, WheelData& w, engine::WheelCollider& c, float dt,
+    void wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c, float dt,
                               const CarFrame& car);
     void wheelEffects(int index, const engine::WheelHit& hit, float dt);
     float engineTorque() const;
     void torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque);
-    void engineSound();
+    void engineSound(engine::AudioSource* source);
     static float steerDivisor(float speed, float maxSteerAngle);
 
     float frictionStiffness() const;
@@ -124,6 +137,10 @@ private:
 
     std::vector<WheelData> wheelData;
     std::array<WheelEffects, kWheelCount> wheelEffects_;
+    // The steering wheel's turn as last written, so that an unchanged one is not written
+    // again every step (a parked car's).
+    float steerWritten_ = 0;
+    engine::Quat steerRotationWritten_{0, 0, 0, 0};
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -119,6 +120,50 @@ TEST(TransformTest, EveryMoveCountsForTheWholeSubtreeAndPosesStayRight) {
         for (const Transform* t = ct; t != nullptr; t = t->parent())
             expected = math::trs(t->localPosition(), t->localRotation(), t->localScale()) * expected;
         expectNear(gt->position(), Vec3(expected[3]));
+    }
+}
+
+// A stale transform's position, read before anything rebuilds its world pose, is the
+// very value the rebuild gives (bit for bit: game state written from it, such as a wheel
+// model's height, must not depend on whether someone else read the pose first).
+TEST(TransformTest, AStalePositionIsExactlyTheRebuiltOne) {
+    struct Case {
+        const char* what;
+        Vec3 parentPosition, parentScale;
+        Quat parentRotation;
+        Vec3 childPosition;
+        Quat childRotation;
+        bool grandparentMoved;  // the parent is stale too
+    };
+    const Case cases[] = {
+        {"turned and scaled parent", {1033.37f, -2.1f, 0.3f}, {1.3f, 0.7f, 2.9f}, math::euler(13.1f, 47.3f, -3.3f),
+         {0.71f, 0.33f, 1.37f}, math::euler(361.7f, 12.9f, 0), false},
+        {"far from the origin", {-48123.1f, 7.77f, 9031.9f}, Vec3(1), math::euler(-0.1f, 179.9f, 0.3f),
+         {-0.7131f, 0.35f, -1.3711f}, math::euler(90, 0, 0), false},
+        {"stale grandparent", {3.3f, 0, -7.1f}, Vec3(0.5f), math::euler(30, 60, 90), {2.2f, -0.1f, 0.01f},
+         math::identity(), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestWorld tw;
+        GameObject& top = tw.create("top");
+        GameObject& parent = tw.create("parent", &top.transform());
+        GameObject& child = tw.create("child", &parent.transform());
+        GameObject& twin = tw.create("twin", &parent.transform());
+        parent.transform().setLocalPositionAndRotation(k.parentPosition, k.parentRotation);
+        parent.transform().setLocalScale(k.parentScale);
+        for (GameObject* o : {&child, &twin}) o->transform().setLocalPositionAndRotation(k.childPosition, k.childRotation);
+        top.transform().setLocalPosition(k.grandparentMoved ? Vec3(0.1f, 0.2f, 0.3f) : Vec3(0));
+        if (!k.grandparentMoved) parent.transform().localToWorld();
+
+        const Vec3 stale = child.transform().position();   // read while stale
+        twin.transform().localToWorld();                    // rebuilt in full first
+        const Vec3 rebuilt = twin.transform().position();
+        EXPECT_EQ(0, std::memcmp(&stale, &rebuilt, sizeof stale));
+        EXPECT_EQ(child.transform().position(), stale);  // and read again the same
+        // The rest of the pose is still rebuilt on demand.
+        EXPECT_EQ(child.transform().rotation(), twin.transform().rotation());
+        EXPECT_EQ(0, std::memcmp(&child.transform().localToWorld(), &twin.transform().localToWorld(), sizeof(Mat4)));
     }
 }
 
