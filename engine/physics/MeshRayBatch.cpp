@@ -151,6 +151,7 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
         tree.quantizeWithClamp(near.max, max + margin, 1);
         near.found = true;
         near.leaves.clear();
+        const btStridingMeshInterface& triangles = *shape.getMeshInterface();
         const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
         const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
         for (int i = 0; i < end;) {
@@ -158,23 +159,21 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
             const bool meets =
                 testQuantizedAabbAgainstQuantizedAabb(near.min, near.max, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
             if (n.isLeafNode()) {
-                if (meets) near.leaves.push_back(i);
+                if (meets) {
+                    near.leaves.push_back({n, {}});
+                    triangleOf(triangles, n, near.leaves.back().corners);
+                }
                 ++i;
             } else {
                 i += meets ? 1 : n.getEscapeIndex();
             }
         }
     }
-    const btQuantizedBvhNode* nodes = &tree.getQuantizedNodeArray()[0];
-    const btStridingMeshInterface& triangles = *shape.getMeshInterface();
-    btVector3 corners[3];
     for (size_t i = 0; i < count; ++i) {
         Report report(local[i], *rays[i], o);
-        for (int leaf : near.leaves) {
-            const btQuantizedBvhNode& n = nodes[leaf];
-            if (!reaches(tree, local[i], n)) continue;
-            triangleOf(triangles, n, corners);
-            report.processTriangle(corners, n.getPartId(), n.getTriangleIndex());
+        for (Leaf& leaf : near.leaves) {
+            if (!reaches(tree, local[i], leaf.node)) continue;
+            report.processTriangle(leaf.corners, leaf.node.getPartId(), leaf.node.getTriangleIndex());
         }
     }
 }

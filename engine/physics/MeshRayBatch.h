@@ -25,11 +25,15 @@ class MeshRayBatch {
 public:
     // The leaves of one mesh's tree that meet a box around a body's rays, kept from one
     // cast to the next: the tree is walked again only once the rays leave the box.
+    struct Leaf {
+        btQuantizedBvhNode node;  // a copy: its bounds and triangle
+        btVector3 corners[3];     // the triangle as the library's walk reads it
+    };
     struct Near {
         std::weak_ptr<const CollisionMesh> mesh;
         bool found = false;
         unsigned short min[3] = {0, 0, 0}, max[3] = {0, 0, 0};  // the box, quantized as the tree is
-        std::vector<int> leaves;                                 // in the tree's order
+        std::vector<Leaf> leaves;                                // in the tree's order
     };
 
     // Whether the object's shape is one this casts at: a triangle mesh with its own

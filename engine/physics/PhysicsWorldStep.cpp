@@ -115,8 +115,7 @@ void PhysicsWorld::step(float dt) {
         b->w0 = body.getAngularVelocity();
         b->com0 = body.getCenterOfMassPosition();
     }
-    for (BodyRec* b : wheelBodies_)
-        if (b->inWorld && !b->wheels.empty()) WheelSolver::step(*this, *b, dt);
+    WheelSolver::step(*this, wheelBodies_, dt);
     for (BodyRec* b : bodyList_)
         if (b->inWorld && !b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
     dynamics_->stepSimulation(dt, 0, dt);

@@ -148,6 +148,106 @@ struct Contact {
     float upImpulse = 0, bumpImpulse = 0, brakeImpulse = 0, fwdImpulse = 0, sideImpulse = 0;
 };
 
+// One body's wheels between their casts and the solve of their rows.
+struct Pending {
+    BodyRec* b = nullptr;
+    float h = 0;
+    bool dynamic = false;
+    std::vector<Contact> contacts;
+    float invMass = 0;
+    btVector3 v, w;    // the body's velocities the rows are solved on
+    btVector3 dv, dw;  // what the step adds to them itself
+    bool solve = false;         // a dynamic body with wheels on the ground
+    bool pushesBodies = false;  // some of them stand on a dynamic body, which they push
+};
+
+// One pass over a contact's rows: suspension, bump stop, brake and tyre, each impulse
+// applied to the body's velocities v and w at once. Whether any impulse or the wheel's
+// spin changed.
+[[gnu::always_inline]] inline bool solveContact(Contact& k, float invMass, btVector3& v, btVector3& w) {
+    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
+        v += lin * (invMass * impulse);
+        w += turn * impulse;
+    };
+    float omega = k.omega;
+    const float up0 = k.upImpulse, bump0 = k.bumpImpulse, brake0 = k.brakeImpulse;
+    const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
+    // Suspension: a spring and damper solved implicitly, never pulling.
+    float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
+    float next = std::max(0.0f, k.upImpulse - (jv + k.bias + k.gamma * k.upImpulse) * k.upDenominator);
+    push(next - k.upImpulse, k.linUp, k.turnUp);
+    k.upImpulse = next;
+    if (k.bump < 0) {
+        jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
+        next = std::max(0.0f, k.bumpImpulse - (jv + k.bumpBias) * k.invKUp);
+        push(next - k.bumpImpulse, k.linUp, k.turnUp);
+        k.bumpImpulse = next;
+    }
+    // Brake: holds the wheel still relative to the body, up to its torque.
+    if (k.brake > 0 && !k.held) {
+        const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
+        omega += (held - k.brakeImpulse) * k.invInertia;
+        k.brakeImpulse = held;
+    }
+    // Rolling: wheel and ground meet at the contact, within the forward grip.
+    const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundFwd;
+    const float slip = omega * k.radius - vf;
+    const float nf = std::clamp(k.fwdImpulse + slip * k.fwdDenominator, -k.limitFwd, k.limitFwd);
+    // Sideways: the tyre stops sliding, within the sideways grip.
+    const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundSide;
+    const float ns = std::clamp(k.sideImpulse - vs * k.invKSide, -k.limitSide, k.limitSide);
+    // Together the two stay within the tyre's friction ellipse: grip spent on
+    // braking or driving is not there for cornering, and the other way round.
+    float tf = nf, ts = ns;
+    const float ef = nf * k.invCapFwd, es = ns * k.invCapSide;
+    const float e2 = ef * ef + es * es;
+    if (e2 > 1) {
+        const float scale = 1 / std::sqrt(e2);
+        tf = nf * scale;
+        ts = ns * scale;
+    }
+    push(tf - k.fwdImpulse, k.linFwd, k.turnFwd);
+    omega -= (tf - k.fwdImpulse) * k.spinPerImpulse;
+    k.fwdImpulse = tf;
+    push(ts - k.sideImpulse, k.linSide, k.turnSide);
+    k.sideImpulse = ts;
+    const bool changed = omega != k.omega || k.upImpulse != up0 || k.bumpImpulse != bump0 ||
+                         k.brakeImpulse != brake0 || k.fwdImpulse != fwd0 || k.sideImpulse != side0;
+    k.omega = omega;
+    return changed;
+}
+
+// Solves a body's rows, iterating until an iteration changes nothing (then the next one
+// would change nothing either) or the iterations run out.
+void solveRows(Pending& p) {
+    btVector3 v = p.v, w = p.w;
+    for (int it = 0; it < kIterations; ++it) {
+        bool changed = false;
+        for (Contact& k : p.contacts) changed |= solveContact(k, p.invMass, v, w);
+        if (!changed) break;
+    }
+    p.v = v, p.w = w;
+}
+
+// Solves two bodies' rows, each exactly as solveRows would, with the two bodies' passes
+// interleaved: each pass waits on the one before it, and the processor works on the other
+// body's meanwhile.
+void solveRows(Pending& a, Pending& b) {
+    btVector3 va = a.v, wa = a.w, vb = b.v, wb = b.w;
+    const size_t na = a.contacts.size(), nb = b.contacts.size();
+    bool runA = true, runB = true;
+    for (int it = 0; it < kIterations && (runA || runB); ++it) {
+        bool changedA = false, changedB = false;
+        for (size_t i = 0; i < std::max(na, nb); ++i) {
+            if (runA && i < na) changedA |= solveContact(a.contacts[i], a.invMass, va, wa);
+            if (runB && i < nb) changedB |= solveContact(b.contacts[i], b.invMass, vb, wb);
+        }
+        runA = runA && changedA;
+        runB = runB && changedB;
+    }
+    a.v = va, a.w = wa, b.v = vb, b.w = wb;
+}
+
 float wrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     return d < 0 ? d + 360.0f : d;
@@ -239,21 +339,65 @@ void WheelSolver::shareMass(BodyRec& b) {
     for (int i = 0; i < n; ++i) wheels[i]->sprungMass = sum > 0 ? share[i] * mass / sum : equal;
 }
 
-void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
+namespace {
+
+// The first half of a body's wheel step: wakes a parked body whose wheels are driven, shares
+// out its mass, and sets up its wheels' rays and what they may meet. False when the body
+// sleeps with its wheels as they were.
+bool prepare(PhysicsWorld& world, BodyRec& b, float h, Pending& p, std::vector<WheelRay>& rays, NearProxies& near) {
     btRigidBody& body = *b.body;
-    const RigidBody& rb = *b.comp;
-    const bool dynamic = !rb.isKinematic();
+    const bool dynamic = !b.comp->isKinematic();
     bool driven = false;
     for (WheelRec* w : b.wheels)
         if (w->comp->isActiveAndEnabled() && w->comp->motorTorque() != 0) driven = true;
     if (dynamic && !body.isActive()) {
-        if (!driven) return;  // a parked body sleeps with its wheels as they were
+        if (!driven) return false;  // a parked body sleeps with its wheels as they were
         body.activate(true);
     }
-    shareMass(b);
+    WheelSolver::shareMass(b);
+    p.b = &b;
+    p.h = h;
+    p.dynamic = dynamic;
+    p.contacts.clear();
+    p.solve = p.pushesBodies = false;
 
-    static thread_local std::vector<Contact> contacts;
-    contacts.clear();
+    const btTransform& frame = body.getWorldTransform();
+    // Each wheel's ray runs from one radius above the top of its travel (so a wheel pushed
+    // past its travel still sees the ground it is sinking into) to a radius below its
+    // bottom. One look at the broadphase finds what any of the body's rays may meet, and
+    // one walk of a ground mesh's tree the triangles they may meet there.
+    auto rayOf = [&](const WheelRec& wr, btVector3& from, btVector3& to) {
+        const btTransform wt = frame * wr.localToBody;
+        const btVector3 up = wt.getBasis().getColumn(1);
+        const float radius = wr.comp->radius();
+        from = wt.getOrigin() + up * radius;
+        to = wt.getOrigin() - up * (wr.comp->suspensionDistance() + radius);
+    };
+    rays.clear();
+    near.found.clear();
+    btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
+    for (WheelRec* wr : b.wheels) {
+        if (!wr->comp->isActiveAndEnabled()) continue;
+        btVector3 from, to;
+        rayOf(*wr, from, to);
+        min.setMin(from), min.setMin(to), max.setMax(from), max.setMax(to);
+        rays.emplace_back(world, b, from, to);
+    }
+    if (!rays.empty()) world.dynamics().getBroadphase()->aabbTest(min, max, near);
+    return true;
+}
+
+// The second half of the setup: casts the rays, and for each wheel on the ground works out
+// its contact with what it stands on and the rows to solve for it.
+void castAndMeet(PhysicsWorld& world, Pending& p, std::vector<WheelRay>& rays, const NearProxies& near) {
+    BodyRec& b = *p.b;
+    const float h = p.h;
+    const bool dynamic = p.dynamic;
+    btRigidBody& body = *b.body;
+    const RigidBody& rb = *b.comp;
+    if (!rays.empty()) castAmong(world, b, near.found, rays);
+
+    std::vector<Contact>& contacts = p.contacts;
     const btTransform& frame = body.getWorldTransform();
     const btVector3 com = body.getCenterOfMassPosition();
     const btVector3 g = rb.useGravity() ? toBt(world.gravity()) : btVector3(0, 0, 0);
@@ -267,36 +411,6 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
     auto inverseMass = [&](const btVector3& dir, const btVector3& ang) {
         return invMass * (dir * linear).dot(dir) + ang.dot(invI * ang);
     };
-
-    // Each wheel's ray runs from one radius above the top of its travel (so a wheel pushed
-    // past its travel still sees the ground it is sinking into) to a radius below its
-    // bottom. One look at the broadphase finds what any of the body's rays may meet, and
-    // one walk of a ground mesh's tree the triangles they may meet there.
-    auto rayOf = [&](const WheelRec& wr, btVector3& from, btVector3& to) {
-        const btTransform wt = frame * wr.localToBody;
-        const btVector3 up = wt.getBasis().getColumn(1);
-        const float radius = wr.comp->radius();
-        from = wt.getOrigin() + up * radius;
-        to = wt.getOrigin() - up * (wr.comp->suspensionDistance() + radius);
-    };
-    static thread_local std::vector<WheelRay> rays;  // one a wheel that takes part, in the wheels' order
-    rays.clear();
-    static thread_local NearProxies near;
-    near.found.clear();
-    {
-        btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), max = -min;
-        for (WheelRec* wr : b.wheels) {
-            if (!wr->comp->isActiveAndEnabled()) continue;
-            btVector3 from, to;
-            rayOf(*wr, from, to);
-            min.setMin(from), min.setMin(to), max.setMax(from), max.setMax(to);
-            rays.emplace_back(world, b, from, to);
-        }
-        if (!rays.empty()) {
-            world.dynamics().getBroadphase()->aabbTest(min, max, near);
-            castAmong(world, b, near.found, rays);
-        }
-    }
 
     size_t next = 0;
     for (WheelRec* wr : b.wheels) {
@@ -425,91 +539,51 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         hit.collider = ray.hitRec != nullptr ? ray.hitRec->comp : nullptr;
     }
 
-    if (dynamic && !contacts.empty()) {
-        btVector3 v = body.getLinearVelocity() + dv;
-        btVector3 w = body.getAngularVelocity() + dw;
-        // What a row's impulse does to the body, and the rows' constant terms, worked out
-        // once for all iterations.
-        for (Contact& k : contacts) {
-            k.linUp = k.up * linear, k.linFwd = k.fwd * linear, k.linSide = k.side * linear;
-            k.turnUp = invI * k.angUp, k.turnFwd = invI * k.angFwd, k.turnSide = invI * k.angSide;
-            k.groundUp = k.groundVel.dot(k.up);
-            k.groundFwd = k.groundVel.dot(k.fwd);
-            k.groundSide = k.groundVel.dot(k.side);
-            k.omega = k.wheel->omega;
-            k.bias = k.beta / h * k.c;
-            k.bumpBias = kBumpStiffness / h * k.bump;
-            k.upDenominator = 1 / (k.kUp + k.gamma);
-            k.invKUp = 1 / k.kUp;
-            k.invKSide = 1 / k.kSide;
-            k.invInertia = 1 / k.inertia;
-            k.spinPerImpulse = k.held ? 0.0f : k.radius / k.inertia;
-            k.fwdDenominator = 1 / (k.kFwd + (k.held ? 0.0f : k.radius * k.radius / k.inertia));
-            k.limitFwd = k.gripFwd * k.load;
-            k.limitSide = k.gripSide * k.load;
-            k.invCapFwd = k.capFwd > 0 ? 1 / k.capFwd : 0;
-            k.invCapSide = k.capSide > 0 ? 1 / k.capSide : 0;
-        }
-        auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
-            v += lin * (invMass * impulse);
-            w += turn * impulse;
-        };
-        for (int it = 0; it < kIterations; ++it) {
-            // An iteration that changes nothing leaves the next one nothing to change either.
-            bool changed = false;
-            for (Contact& k : contacts) {
-                float omega = k.omega;
-                const float up0 = k.upImpulse, bump0 = k.bumpImpulse, brake0 = k.brakeImpulse;
-                const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
-                // Suspension: a spring and damper solved implicitly, never pulling.
-                float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
-                float next = std::max(0.0f, k.upImpulse - (jv + k.bias + k.gamma * k.upImpulse) * k.upDenominator);
-                push(next - k.upImpulse, k.linUp, k.turnUp);
-                k.upImpulse = next;
-                if (k.bump < 0) {
-                    jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
-                    next = std::max(0.0f, k.bumpImpulse - (jv + k.bumpBias) * k.invKUp);
-                    push(next - k.bumpImpulse, k.linUp, k.turnUp);
-                    k.bumpImpulse = next;
-                }
-                // Brake: holds the wheel still relative to the body, up to its torque.
-                if (k.brake > 0 && !k.held) {
-                    const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
-                    omega += (held - k.brakeImpulse) * k.invInertia;
-                    k.brakeImpulse = held;
-                }
-                // Rolling: wheel and ground meet at the contact, within the forward grip.
-                const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundFwd;
-                const float slip = omega * k.radius - vf;
-                const float nf = std::clamp(k.fwdImpulse + slip * k.fwdDenominator, -k.limitFwd, k.limitFwd);
-                // Sideways: the tyre stops sliding, within the sideways grip.
-                const float vs = v.dot(k.side) + w.dot(k.angSide) - k.groundSide;
-                const float ns = std::clamp(k.sideImpulse - vs * k.invKSide, -k.limitSide, k.limitSide);
-                // Together the two stay within the tyre's friction ellipse: grip spent on
-                // braking or driving is not there for cornering, and the other way round.
-                float tf = nf, ts = ns;
-                const float ef = nf * k.invCapFwd, es = ns * k.invCapSide;
-                const float e2 = ef * ef + es * es;
-                if (e2 > 1) {
-                    const float scale = 1 / std::sqrt(e2);
-                    tf = nf * scale;
-                    ts = ns * scale;
-                }
-                push(tf - k.fwdImpulse, k.linFwd, k.turnFwd);
-                omega -= (tf - k.fwdImpulse) * k.spinPerImpulse;
-                k.fwdImpulse = tf;
-                push(ts - k.sideImpulse, k.linSide, k.turnSide);
-                k.sideImpulse = ts;
-                changed = changed || omega != k.omega || k.upImpulse != up0 || k.bumpImpulse != bump0 ||
-                          k.brakeImpulse != brake0 || k.fwdImpulse != fwd0 || k.sideImpulse != side0;
-                k.omega = omega;
-            }
-            if (!changed) break;
-        }
-        for (Contact& k : contacts) k.wheel->omega = k.omega;
-        body.setLinearVelocity(v - dv);
-        body.setAngularVelocity(w - dw);
-        for (Contact& k : contacts) {
+    if (!dynamic || contacts.empty()) return;
+    p.solve = true;
+    for (const Contact& k : contacts) {
+        const BodyRec* ground = k.ground;
+        if (ground != nullptr && ground->body && !ground->comp->isKinematic() && ground != &b) p.pushesBodies = true;
+    }
+    p.invMass = invMass;
+    p.dv = dv, p.dw = dw;
+    p.v = body.getLinearVelocity() + dv;
+    p.w = body.getAngularVelocity() + dw;
+    // What a row's impulse does to the body, and the rows' constant terms, worked out
+    // once for all iterations.
+    for (Contact& k : contacts) {
+        k.linUp = k.up * linear, k.linFwd = k.fwd * linear, k.linSide = k.side * linear;
+        k.turnUp = invI * k.angUp, k.turnFwd = invI * k.angFwd, k.turnSide = invI * k.angSide;
+        k.groundUp = k.groundVel.dot(k.up);
+        k.groundFwd = k.groundVel.dot(k.fwd);
+        k.groundSide = k.groundVel.dot(k.side);
+        k.omega = k.wheel->omega;
+        k.bias = k.beta / h * k.c;
+        k.bumpBias = kBumpStiffness / h * k.bump;
+        k.upDenominator = 1 / (k.kUp + k.gamma);
+        k.invKUp = 1 / k.kUp;
+        k.invKSide = 1 / k.kSide;
+        k.invInertia = 1 / k.inertia;
+        k.spinPerImpulse = k.held ? 0.0f : k.radius / k.inertia;
+        k.fwdDenominator = 1 / (k.kFwd + (k.held ? 0.0f : k.radius * k.radius / k.inertia));
+        k.limitFwd = k.gripFwd * k.load;
+        k.limitSide = k.gripSide * k.load;
+        k.invCapFwd = k.capFwd > 0 ? 1 / k.capFwd : 0;
+        k.invCapSide = k.capSide > 0 ? 1 / k.capSide : 0;
+    }
+}
+
+// The end of a body's wheel step: the solved spins and velocities written back, the wheels'
+// loads reported and pushed onto what they stand on, and the wheels turned on.
+void finish(Pending& p) {
+    BodyRec& b = *p.b;
+    const float h = p.h;
+    if (p.solve) {
+        btRigidBody& body = *b.body;
+        for (Contact& k : p.contacts) k.wheel->omega = k.omega;
+        body.setLinearVelocity(p.v - p.dv);
+        body.setAngularVelocity(p.w - p.dw);
+        for (Contact& k : p.contacts) {
             k.wheel->hit.force = (k.upImpulse + k.bumpImpulse) / h;
             BodyRec* ground = k.ground;
             if (ground == nullptr || !ground->body || ground->comp->isKinematic() || ground == &b) continue;
@@ -519,6 +593,53 @@ void WheelSolver::step(PhysicsWorld& world, BodyRec& b, float h) {
         }
     }
     for (WheelRec* wr : b.wheels) wr->spinDegrees = wrapDegrees(wr->spinDegrees + wr->omega * h * math::kRad2Deg);
+}
+
+// Whether any of the proxies belongs to the body.
+bool meets(const PhysicsWorld& world, const std::vector<btBroadphaseProxy*>& near, const BodyRec& b) {
+    for (btBroadphaseProxy* proxy : near)
+        if (world.ownerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) == &b) return true;
+    return false;
+}
+
+}  // namespace
+
+void WheelSolver::step(PhysicsWorld& world, const std::vector<BodyRec*>& bodies, float h) {
+    static thread_local Pending slots[2];
+    static thread_local std::vector<WheelRay> rays;  // one a wheel that takes part, in the wheels' order
+    static thread_local NearProxies near;
+    // A body whose rows wait to be solved together with the next one's. Only a body that
+    // pushes no other body waits, and only while the bodies after it cannot meet it, so that
+    // nothing else reads what its solve changes before it is done.
+    Pending* held = nullptr;
+    for (BodyRec* b : bodies) {
+        if (!b->inWorld || b->wheels.empty()) continue;
+        Pending& p = held == &slots[0] ? slots[1] : slots[0];
+        if (!prepare(world, *b, h, p, rays, near)) continue;
+        if (held != nullptr && meets(world, near.found, *held->b)) {
+            solveRows(*held);
+            finish(*held);
+            held = nullptr;
+        }
+        castAndMeet(world, p, rays, near);
+        if (!p.solve) {
+            finish(p);
+        } else if (held != nullptr) {
+            solveRows(*held, p);
+            finish(*held);
+            finish(p);
+            held = nullptr;
+        } else if (p.pushesBodies) {
+            solveRows(p);
+            finish(p);
+        } else {
+            held = &p;
+        }
+    }
+    if (held != nullptr) {
+        solveRows(*held);
+        finish(*held);
+    }
 }
 
 }  // namespace engine::physics_detail

@@ -1,6 +1,8 @@
 #pragma once
 
-// Private to engine/physics: the per-step work of a body's wheel colliders.
+// Private to engine/physics: the per-step work of the bodies' wheel colliders.
+
+#include <vector>
 
 namespace engine::physics_detail {
 
@@ -12,7 +14,9 @@ struct BodyRec;
 // before the simulation steps.
 class WheelSolver {
 public:
-    static void step(PhysicsWorld& world, BodyRec& body, float dt);
+    // Steps the wheels of each of the bodies (those in the world with wheels), with the
+    // same outcome as one body after the other in their order.
+    static void step(PhysicsWorld& world, const std::vector<BodyRec*>& bodies, float dt);
     // Shares the body's mass among its enabled wheels so that they balance it about the
     // centre of mass (as evenly as the layout allows).
     static void shareMass(BodyRec& body);

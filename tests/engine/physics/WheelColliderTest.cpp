@@ -395,3 +395,68 @@ TEST(WheelInTheAir, SpinsUpUnderTorqueButNeverPastItsTopSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CarState {
+    Vec3 position, velocity, spin;
+    Quat rotation;
+    float rpm;
+    bool operator==(const CarState&) const = default;
+};
+
+CarState stateOf(const Car& c) {
+    return {c.root->transform().position(), c.body->velocity(), c.body->angularVelocity(),
+            c.root->transform().rotation(), c.wheels[0]->rpm()};
+}
+
+// The wheels of several cars are solved together, two at a time, when nothing one of them
+// does can reach the other within the step. What a car does must still depend only on what
+// it meets: driven the same way, it ends in exactly the same state alone or among other cars
+// far away, before or after it in the scene. A car that comes down on another's roof sees the
+// lower car as that car's own wheels left it, whether or not a far car came between them.
+TEST(WheelCars, ACarEndsTheSameAloneOrAmongFarCars) {
+    // Which cars the scene has, in the order they are made: 'X' the car watched, 'R' one on
+    // its roof, '-' a far car.
+    auto run = [](const char* order, std::vector<CarState>& watched) {
+        PhysicsScene s;
+        s.groundMesh(150, 1200);
+        std::vector<Car> cars;
+        std::vector<size_t> watch;
+        float far = 40;
+        for (const char* c = order; *c != 0; ++c) {
+            if (*c == '-') {
+                cars.push_back(s.car({far, 0.8f, 30}));
+                far += 40;
+            } else {
+                cars.push_back(s.car({0, *c == 'R' ? 1.75f : 0.8f, 0}));
+                watch.push_back(cars.size() - 1);
+            }
+            Car& car = cars.back();
+            for (int w = 0; w < 4; ++w) {
+                car.wheels[size_t(w)]->setMotorTorque(*c == 'R' ? 0 : 200);
+                if (w < 2) car.wheels[size_t(w)]->setSteerAngle(*c == '-' ? -8 : 12);
+            }
+        }
+        s.steps(150);
+        watched.clear();
+        for (size_t i : watch) watched.push_back(stateOf(cars[i]));
+    };
+    struct Case {
+        const char* alone;
+        const char* among;
+    };
+    const Case cases[] = {{"X", "-X"}, {"X", "X-"}, {"X", "-X-"}, {"X", "--X--"}, {"X", "-X--"},
+                          {"XR", "X-R"}, {"XR", "-XR"}, {"XR", "-X-R-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alone << " against " << c.among);
+        std::vector<CarState> alone, among;
+        run(c.alone, alone);
+        run(c.among, among);
+        ASSERT_EQ(alone.size(), among.size());
+        for (size_t i = 0; i < alone.size(); ++i) EXPECT_TRUE(alone[i] == among[i]) << "car " << i;
+        EXPECT_GT(glm::length(alone[0].velocity), 1.0f);  // the watched car drove
+    }
+}
+
+}  // namespace
