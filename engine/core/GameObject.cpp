@@ -11,7 +11,12 @@ GameObject::~GameObject() = default;
 
 World& GameObject::world() const { return scene_->world(); }
 
-void GameObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::setLayer(int layer) {
+    const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    if (clamped == layer_) return;
+    layer_ = clamped;
+    ++layerEpoch_;
+}
 
 void GameObject::setLayerRecursively(int layer) {
     setLayer(layer);

@@ -36,6 +36,9 @@ public:
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer);
+    // Goes up whenever any object's layer changes, so that a system filing objects by layer
+    // notices without visiting them. Main thread.
+    static uint64_t layerEpoch() { return layerEpoch_; }
     // Sets the layer on this object and all its descendants.
     void setLayerRecursively(int layer);
 
@@ -120,6 +123,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t layerEpoch_ = 1;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

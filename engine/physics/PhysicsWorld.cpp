@@ -70,6 +70,7 @@ void PhysicsWorld::bindScene(Scene& scene) {
 }
 
 void PhysicsWorld::clear() {
+    trees_.clear();
     for (JointRec* rec : jointList_) {
         removeJointConstraint(*rec);
         rec->comp->rec_ = nullptr;
@@ -233,9 +234,16 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         }
     }
     for (ColliderRec* m : rec->members) m->body = nullptr, m->child = -1, queue(*m);
-    for (ColliderRec* r : rec->riders) r->body = nullptr, queue(*r);
+    for (ColliderRec* r : rec->riders) {
+        r->body = nullptr;
+        if (r->object) trees_.file(*r->object, treeOf(*r));  // on its own now
+        queue(*r);
+    }
     for (WheelRec* w : rec->wheels) w->body = nullptr, w->grounded = false, queue(*w);
-    if (rec->inWorld) dynamics_->removeRigidBody(rec->body.get());
+    if (rec->inWorld) {
+        trees_.remove(*rec->body);
+        dynamics_->removeRigidBody(rec->body.get());
+    }
     auto range = bodyByObject_.equal_range(rec->object);
     for (auto i = range.first; i != range.second; ++i)
         if (i->second == rec) {

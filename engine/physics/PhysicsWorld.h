@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Bounds.h"
+#include "engine/physics/QueryTrees.h"
 #include "engine/physics/MeshRayBatch.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelHit.h"
@@ -210,6 +211,11 @@ public:
     // Whether a sphere (radius 0: a point) at `p` touches the collider.
     bool touchesSphere(const ColliderRec& c, const btVector3& p, float radius) const;
     btTransform bodyFrameOf(const BodyRec& b) const;  // from the object's transform
+    // The world's ray and sweep tests, as the library's would run them, over the query
+    // trees in `trees` (QueryTrees::treesFor).
+    void rayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb, uint64_t trees);
+    void sweepWalk(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& cb, uint64_t trees);
     float stepSeconds() const { return lastDt_; }
 
 private:
@@ -268,6 +274,10 @@ private:
     // What the step or the interpolation wrote to the body's transforms is now known.
     void markSeen(BodyRec& b);
     void updateRiders(BodyRec& b);
+    // The library's box of an object after it moved, in the broadphase and the query trees.
+    void refreshAabb(btCollisionObject& o);
+    int treeOf(const ColliderRec& c) const;  // the query tree of a collider's own object
+    void refileTriggers();                   // after layers changed
     void sortBodies();
     void collectEvents();
     void endPairsOf(ColliderRec& c);
@@ -280,6 +290,8 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<Filter> filter_;
+    QueryTrees trees_;
+    uint64_t layersSeen_ = 0;  // GameObject::layerEpoch() when triggers were last filed
 
     Scene* scene_ = nullptr;
     Vec3 gravity_{0, -9.81f, 0};

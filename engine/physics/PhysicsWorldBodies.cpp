@@ -139,6 +139,7 @@ void PhysicsWorld::detachCollider(ColliderRec& c) {
         }
     }
     if (c.object) {
+        trees_.remove(*c.object);
         dynamics_->removeCollisionObject(c.object.get());
         c.object.reset();
     }
@@ -167,6 +168,17 @@ void PhysicsWorld::placeOwnObject(ColliderRec& c) {
     const int group = trigger ? kGroupTrigger : kGroupStatic;
     const int mask = trigger ? (kGroupDynamic | kGroupKinematic | kGroupTrigger) : kGroupDynamic;
     dynamics_->addCollisionObject(&o, group, mask);
+    trees_.file(o, treeOf(c));
+}
+
+int PhysicsWorld::treeOf(const ColliderRec& c) const {
+    if (c.comp->isTrigger()) return QueryTrees::kTrigger + c.comp->gameObject().layer();
+    return c.body != nullptr ? QueryTrees::kMoving : QueryTrees::kSolid;
+}
+
+void PhysicsWorld::refreshAabb(btCollisionObject& o) {
+    dynamics_->updateSingleAabb(&o);
+    trees_.sync(o);
 }
 
 void PhysicsWorld::bindCollider(ColliderRec& c) {
@@ -201,10 +213,10 @@ void PhysicsWorld::bindCollider(ColliderRec& c) {
         } else if (owner != nullptr) {
             c.localToBody = bodyFrameOf(*owner).inverse() * world;
             c.object->setWorldTransform(owner->body ? owner->body->getWorldTransform() * c.localToBody : world);
-            dynamics_->updateSingleAabb(c.object.get());
+            refreshAabb(*c.object);
         } else {
             c.object->setWorldTransform(world);
-            dynamics_->updateSingleAabb(c.object.get());
+            refreshAabb(*c.object);
         }
         return;
     }
@@ -259,6 +271,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
         w = b.body->getAngularVelocity();
     }
     if (b.inWorld) {
+        trees_.remove(*b.body);
         dynamics_->removeRigidBody(b.body.get());
         b.inWorld = false;
     }
@@ -372,6 +385,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
     const bool idle = comp.kinematic_ && b.members.empty() && b.riders.empty() && b.wheels.empty();
     if (!idle) {
         dynamics_->addRigidBody(&body, group, mask);
+        trees_.file(body, QueryTrees::kMoving);
         body.setGravity(comp.useGravity_ ? toBt(gravity_) : btVector3(0, 0, 0));
     }
     b.inWorld = !idle;
@@ -389,7 +403,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
             placeOwnObject(*r);
         } else {
             r->object->setWorldTransform(frame * r->localToBody);
-            dynamics_->updateSingleAabb(r->object.get());
+            refreshAabb(*r->object);
         }
     }
     for (WheelRec* wr : b.wheels) queue(*wr);
@@ -402,7 +416,7 @@ void PhysicsWorld::updateRiders(BodyRec& b) {
     for (ColliderRec* r : b.riders) {
         if (!r->object) continue;
         r->object->setWorldTransform(frame * r->localToBody);
-        dynamics_->updateSingleAabb(r->object.get());
+        refreshAabb(*r->object);
     }
 }
 
@@ -432,7 +446,7 @@ void PhysicsWorld::teleport(BodyRec& b) {
     b.prevPos = b.currPos = t.position();
     b.prevRot = b.currRot = t.rotation();
     b.interpolated = false;
-    dynamics_->updateSingleAabb(b.body.get());
+    refreshAabb(*b.body);
     updateRiders(b);
 }
 

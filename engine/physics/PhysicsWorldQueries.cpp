@@ -165,6 +165,54 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int triangle = -1;
 };
 
+// The segment's cached data for the trees' box tests, as the library's own walks set it up.
+void aimAlong(btBroadphaseRayCallback& cb, const btVector3& from, const btVector3& to) {
+    const btVector3 span = to - from;
+    const btVector3 dir = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+    }
+    cb.m_lambda_max = dir.dot(span);
+}
+
+// One object met by a ray's walk: tested as the library's world ray test tests it.
+struct RayVisit : btBroadphaseRayCallback {
+    RayVisit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+        : from(btMatrix3x3::getIdentity(), from), to(btMatrix3x3::getIdentity(), to), result(result) {
+        aimAlong(*this, from, to);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        return true;
+    }
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback& result;
+};
+
+// One object met by a sweep's walk: tested as the library's world sweep test tests it.
+struct SweepVisit : btBroadphaseRayCallback {
+    SweepVisit(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+               btCollisionWorld::ConvexResultCallback& result)
+        : shape(shape), from(from), to(to), result(result) {
+        aimAlong(*this, from.getOrigin(), to.getOrigin());
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                result, 0);
+        return true;
+    }
+    const btConvexShape& shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
+};
+
 struct AabbCollect : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -304,12 +352,38 @@ bool PhysicsWorld::touchesSphere(const ColliderRec& c, const btVector3& p, float
     return false;
 }
 
+void PhysicsWorld::refileTriggers() {
+    for (ColliderRec* c : colliderList_)
+        if (c->object && c->comp->isTrigger()) trees_.file(*c->object, treeOf(*c));
+    layersSeen_ = GameObject::layerEpoch();
+}
+
+void PhysicsWorld::rayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                           uint64_t trees) {
+    if (layersSeen_ != GameObject::layerEpoch()) refileTriggers();
+    RayVisit visit(from, to, cb);
+    trees_.rayTest(trees, from, to, visit);
+}
+
+void PhysicsWorld::sweepWalk(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                             btCollisionWorld::ConvexResultCallback& cb, uint64_t trees) {
+    if (layersSeen_ != GameObject::layerEpoch()) refileTriggers();
+    // The shape's box about its centre over the sweep, as the library's sweep test takes it.
+    btVector3 linear, angular, min, max;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, min, max);
+    SweepVisit visit(shape, from, to, cb);
+    trees_.rayTest(trees, from.getOrigin(), to.getOrigin(), visit, min, max);
+}
+
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float length,
                                                 uint32_t mask, bool triggers) {
     flushForQuery();
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     RayCallback cb(*this, mask, triggers, from, to);
-    dynamics_->rayTest(from, to, cb);
+    rayWalk(from, to, cb, QueryTrees::treesFor(mask, triggers));
     if (cb.hit == nullptr) return std::nullopt;
     return makeHit(*cb.hit, from.lerp(to, cb.m_closestHitFraction), cb.normal, cb.m_closestHitFraction * length,
                    cb.triangle);
@@ -322,7 +396,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float rad
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
     SweepCallback cb(*this, mask, triggers, from, radius);
-    dynamics_->convexSweepTest(&sphere, a, b, cb, 0);
+    sweepWalk(sphere, a, b, cb, QueryTrees::treesFor(mask, triggers));
     if (cb.hit == nullptr) return std::nullopt;
     return makeHit(*cb.hit, cb.point, cb.normal, cb.m_closestHitFraction * length, cb.triangle);
 }

@@ -75,7 +75,7 @@ void PhysicsWorld::driveKinematic(BodyRec& b, float dt) {
     b.body->setInterpolationAngularVelocity(w);
     b.body->setWorldTransform(target);
     b.body->setInterpolationWorldTransform(target);
-    dynamics_->updateSingleAabb(b.body.get());
+    refreshAabb(*b.body);
     updateRiders(b);
 }
 
@@ -93,7 +93,7 @@ void PhysicsWorld::applyMoves(BodyRec& b, float dt) {
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
     b.body->activate(true);
-    dynamics_->updateSingleAabb(b.body.get());
+    refreshAabb(*b.body);
     updateRiders(b);
 }
 
@@ -119,6 +119,7 @@ void PhysicsWorld::step(float dt) {
     for (BodyRec* b : bodyList_)
         if (b->inWorld && !b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
     dynamics_->stepSimulation(dt, 0, dt);
+    trees_.syncAll();  // the step moved boxes, and the broadphase regrouped its leaves
     for (BodyRec* b : bodyList_) {
         const uint32_t k = b->comp->constraints_ & RigidbodyConstraints::FreezeRotation;
         if (!b->inWorld || k == 0 || b->comp->kinematic_) continue;
@@ -159,7 +160,7 @@ void PhysicsWorld::sweepAhead(BodyRec& b, float dt) {
         btTransform to = from;
         to.setOrigin(from.getOrigin() + motion);
         StaticSweep sweep(*this, from.getOrigin(), to.getOrigin());
-        dynamics_->convexSweepTest(static_cast<const btConvexShape*>(m->use), from, to, sweep, 0);
+        sweepWalk(*static_cast<const btConvexShape*>(m->use), from, to, sweep, QueryTrees::bit(QueryTrees::kSolid));
         if (!sweep.hasHit() || sweep.m_closestHitFraction >= best) continue;
         const ColliderRec* hit = colliderOf(sweep.m_hitCollisionObject, -1);
         if (hit != nullptr && hit->comp->bounciness() > 0) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/CapsuleCollider.h"
@@ -91,5 +92,28 @@ TEST_P(Landing, ABoxFallingFastOntoTheFloorLandsOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Floors, Landing, ::testing::Values(Floor::Box, Floor::Mesh));
+
+// A mesh that rode on a body is ground of its own once the body is gone: a fast walker
+// lands on it as on any floor instead of sinking in for a step.
+TEST(Landing, AMeshLeftBehindByItsBodyIsFloor) {
+    PhysicsScene s;
+    GameObject& cart = s.create("Cart");
+    RigidBody& cartBody = cart.addComponent<RigidBody>();
+    cartBody.setKinematic(true);
+    s.groundMesh(40, 200).transform().setParent(&cart.transform());
+    s.steps(1);
+    s.scene().destroy(cartBody);
+    s.steps(1);
+    const float speed = 20;
+    RigidBody& body = walker(s, {0, 0.5f * speed * Time::kFixedDeltaTime, 0});
+    body.setVelocity({0, -speed, 0});
+    float lowest = 1e9f;
+    for (int i = 0; i < 10; ++i) {
+        s.steps(1);
+        lowest = std::min(lowest, body.transform().position().y);
+    }
+    EXPECT_GT(lowest, -0.02f);
+    EXPECT_NEAR(body.transform().position().y, 0, 0.02f);
+}
 
 }  // namespace

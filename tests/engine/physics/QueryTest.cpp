@@ -288,6 +288,48 @@ TEST(Queries, SphereCastsSkipOnlyWhatTheyStartIn) {
     }
 }
 
+// Rays find a body where the steps left it, falling or at rest on the ground.
+TEST(Queries, RaysFindABodyWhereTheStepsLeftIt) {
+    PhysicsScene s;
+    s.groundBox();
+    RigidBody& crate = s.dynamicBox({0, 20, 0}, Vec3(1));
+    s.steps(1);
+    for (int frames : {40, 300}) {  // about 15 m down, then long at rest
+        s.steps(frames);
+        const Vec3 at = crate.transform().position();
+        SCOPED_TRACE(testing::Message() << "after " << frames << " more frames, at height " << at.y);
+        auto hit = s.physics.raycast(at + Vec3(-5, 0.45f, 0), {1, 0, 0}, 10);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->rigidbody, &crate);
+        EXPECT_FALSE(s.physics.raycast(at + Vec3(-5, 0.55f, 0), {1, 0, 0}, 10).has_value());
+    }
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+}
+
+// A trigger answers the queries that name its layer, also after its layer changed.
+TEST(Queries, ATriggerAnswersForTheLayerItIsOnNow) {
+    PhysicsScene s;
+    GameObject& gate = s.create("Gate");
+    gate.transform().setPosition({0, 0, 5});
+    auto& sphere = gate.addComponent<SphereCollider>();
+    sphere.setRadius(1);
+    sphere.setTrigger(true);
+    s.steps(1);
+    auto hits = [&](int layer) {
+        return s.physics.raycast({0, 0, 0}, {0, 0, 1}, 10, 1u << layer, QueryTriggers::Collide).has_value();
+    };
+    EXPECT_TRUE(hits(0));
+    EXPECT_FALSE(hits(9));
+    gate.setLayer(9);
+    EXPECT_FALSE(hits(0));
+    EXPECT_TRUE(hits(9));
+    EXPECT_FALSE(s.physics.raycast({0, 0, 0}, {0, 0, 1}, 10, 1u << 9, QueryTriggers::Ignore).has_value());
+    s.steps(1);
+    gate.setLayer(0);
+    EXPECT_TRUE(hits(0));
+    EXPECT_FALSE(hits(9));
+}
+
 TEST(Queries, BoundsFollowShapeScaleAndRuntimeChanges) {
     PhysicsScene s;
     GameObject& o = s.create("Capsule");

@@ -1,0 +1,66 @@
+#pragma once
+
+// Private to engine/physics: the trees that rays and sweeps walk.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
+namespace engine::physics_detail {
+
+// The world's collision objects once more, for rays and sweeps, in trees by what they are:
+// solid colliders without a body, bodies and what rides on them, and triggers by layer. A
+// query walks only the trees that can hold what it may hit: the city's way-point triggers
+// are most of the world's objects, and a ray that ignores triggers or their layer no longer
+// passes them. Each leaf holds the same box as the object's leaf in the library's
+// broadphase, so a query meets the same objects as a walk of the broadphase would.
+class QueryTrees {
+public:
+    static constexpr int kSolid = 0;    // colliders without a body, not triggers
+    static constexpr int kMoving = 1;   // bodies, and the colliders that ride on them
+    static constexpr int kTrigger = 2;  // triggers, one tree per layer from here
+    static constexpr int kCount = kTrigger + 32;
+    static constexpr uint64_t bit(int tree) { return uint64_t(1) << tree; }
+    // The trees a query with this layer mask needs, with or without triggers.
+    static constexpr uint64_t treesFor(uint32_t mask, bool triggers) {
+        return bit(kSolid) | bit(kMoving) | (triggers ? uint64_t(mask) << kTrigger : 0);
+    }
+
+    QueryTrees() = default;
+    QueryTrees(const QueryTrees&) = delete;
+    QueryTrees& operator=(const QueryTrees&) = delete;
+    ~QueryTrees() { clear(); }
+
+    // Files an object that is in the broadphase under `tree`, or moves it there.
+    void file(btCollisionObject& o, int tree);
+    void remove(btCollisionObject& o);  // nothing if it is not filed
+    // Takes the object's broadphase box again, after the library updated it.
+    void sync(btCollisionObject& o);
+    void syncAll();
+    void clear();
+
+    // Walks the trees in `trees` (a set of bits) with the segment from..to, each box grown
+    // by aabbMin..aabbMax (the swept shape's box about its centre; zero for a ray), and
+    // hands every object whose box it meets to the callback.
+    void rayTest(uint64_t trees, const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0));
+
+private:
+    struct Leaf {
+        btCollisionObject* object = nullptr;
+        btDbvtNode* node = nullptr;
+        int tree = -1;
+    };
+    // The object's leaf index is kept in its user index 2 (-1: not filed).
+    Leaf* leafOf(const btCollisionObject& o);
+
+    std::array<btDbvt, kCount> trees_;
+    std::vector<Leaf> leaves_;
+    std::vector<int> free_;
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
+}  // namespace engine::physics_detail
