@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/physics/CapsuleCollider.h"
 #include "tests/engine/physics/PhysicsScene.h"
@@ -37,6 +38,19 @@ RigidBody& walker(PhysicsScene& s, const Vec3& feet) {
     return body;
 }
 
+// Drops a walker onto the floor at `speed`, meeting it `phase` into a step: the walker and
+// the lowest its feet came in the first ten steps.
+std::pair<RigidBody*, float> dropWalker(PhysicsScene& s, float speed, float phase) {
+    RigidBody& body = walker(s, {0, phase * speed * Time::kFixedDeltaTime, 0});
+    body.setVelocity({0, -speed, 0});
+    float lowest = 1e9f;
+    for (int i = 0; i < 10; ++i) {
+        s.steps(1);
+        lowest = std::min(lowest, body.transform().position().y);
+    }
+    return {&body, lowest};
+}
+
 class Landing : public ::testing::TestWithParam<Floor> {};
 
 TEST_P(Landing, AFallingWalkerRestsOnTheFloorWithinAFewSteps) {
@@ -47,13 +61,8 @@ TEST_P(Landing, AFallingWalkerRestsOnTheFloorWithinAFewSteps) {
                                             << phase << " into the step");
             PhysicsScene s;
             makeFloor(s, GetParam());
-            RigidBody& body = walker(s, {0, phase * speed * Time::kFixedDeltaTime, 0});
-            body.setVelocity({0, -speed, 0});
-            float lowest = 1e9f;
-            for (int i = 0; i < 10; ++i) {
-                s.steps(1);
-                lowest = std::min(lowest, body.transform().position().y);
-            }
+            const auto [walking, lowest] = dropWalker(s, speed, phase);
+            const RigidBody& body = *walking;
             EXPECT_GT(lowest, -0.02f);
             EXPECT_NEAR(body.transform().position().y, 0, 0.02f);
             EXPECT_LT(std::abs(body.velocity().y), 0.05f);
@@ -104,16 +113,9 @@ TEST(Landing, AMeshLeftBehindByItsBodyIsFloor) {
     s.steps(1);
     s.scene().destroy(cartBody);
     s.steps(1);
-    const float speed = 20;
-    RigidBody& body = walker(s, {0, 0.5f * speed * Time::kFixedDeltaTime, 0});
-    body.setVelocity({0, -speed, 0});
-    float lowest = 1e9f;
-    for (int i = 0; i < 10; ++i) {
-        s.steps(1);
-        lowest = std::min(lowest, body.transform().position().y);
-    }
+    const auto [body, lowest] = dropWalker(s, 20, 0.5f);
     EXPECT_GT(lowest, -0.02f);
-    EXPECT_NEAR(body.transform().position().y, 0, 0.02f);
+    EXPECT_NEAR(body->transform().position().y, 0, 0.02f);
 }
 
 }  // namespace
