@@ -76,6 +76,7 @@ void AIVehicle::update() {
     const float dt = time().deltaTime();
     AIBrake = false;
     trafficStop = false;
+    queued = false;
     throttleLevel = forwardSpeed;
     if (avoidSteer != 0) avoidSteer = math::smoothStep(avoidSteer, 0, 10 * dt);
 
@@ -87,9 +88,12 @@ void AIVehicle::update() {
         AIAccel = reverseTimer == kReverseTime ? throttleLevel / -100 : 0;
     else
         AIAccel = throttleLevel / 50;
-    avoidSteer = math::smoothStep(avoidSteer, (probed.rightSteer + probed.leftSteer) * 50, 5 * dt);
-    // While a blockage is being backed out of, the steering is mirrored.
-    const float divisor = reverseTimer == 0 ? 60.0f : -40.0f;
+    // A car queueing behind one that waits at a light stays in its lane behind it instead of
+    // swerving round it onto the pavement.
+    const float avoidTarget = queued ? 0.0f : (probed.rightSteer + probed.leftSteer) * 50;
+    avoidSteer = math::smoothStep(avoidSteer, avoidTarget, 5 * dt);
+    // While a blockage is being backed out of, or the car backs off, the steering is mirrored.
+    const float divisor = reverseTimer == 0 && backOffTimer == 0 ? 60.0f : -40.0f;
     AISteer = math::smoothStep(AISteer, targetSteerAngle / divisor, steerSpeed / 3);
 
     FollowNodes();
@@ -100,6 +104,7 @@ void AIVehicle::update() {
     // throttle is released with it: the engine brake on every wheel stops the car.
     if (trafficStop) AIAccel = 0;
     slowForTurn();
+    brakeOrBackOff(dt);
     if (!nextNode) return;
     const engine::Vec3 p = transform().inverseTransformPoint(laneHeld().value_or(nextNode->transform().position()));
     targetSteerAngle = math::clamp(std::atan2(p.x + widthDistance, p.z) * math::kRad2Deg + avoidSteer,
@@ -143,13 +148,15 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
                 break;
         }
         result.anyHit = true;
-        // Queue behind, or stop beside, a vehicle waiting at a light and heading within
-        // 120 degrees of this one.
+        // Queue behind, or stop beside, a vehicle waiting at a light (or queueing for one)
+        // and heading within 120 degrees of this one.
         const engine::Transform* root = hit->gameObject->transform().root();
         if (const AIVehicle* other = root->gameObject().getComponent<AIVehicle>()) {
-            if (other != this && other->trafficStop &&
-                std::abs(glm::dot(transform().rotation(), root->rotation())) > 0.5f)
+            if (other != this && (other->trafficStop || other->queued) &&
+                std::abs(glm::dot(transform().rotation(), root->rotation())) > 0.5f) {
                 AIBrake = other->AIBrake;
+                queued = other->AIBrake;
+            }
         }
     }
     return result;
@@ -291,6 +298,26 @@ void AIVehicle::slowForTurn() {
         }
     }
     if (AIAccel > 0 && vehicleSpeed > junctionSpeed) AIAccel = 0;
+}
+
+void AIVehicle::brakeOrBackOff(float dt) {
+    if (backOffTimer > 0) {
+        backOffTimer = math::moveTowards(backOffTimer, 0, dt);
+        AIAccel = forwardSpeed / -100;  // the level at which a blockage is backed out of
+        AIBrake = false;
+        return;
+    }
+    // On the throttle and not moving, with no probe to tell why: something the probes do
+    // not see (a lamp post, a kerb, the corner of a car beside them) holds the car.
+    stuckTimer = AIAccel > 0 && !AIBrake && !blocked && vehicleSpeed < kStuckSpeed ? stuckTimer + dt : 0;
+    if (stuckTimer >= kStuckTime) {
+        stuckTimer = 0;
+        backOffTimer = kBackOffTime;
+    }
+    // The brake command is the controllers' hand brake, on the back wheels alone: from
+    // town speed it spins the car. A negative throttle brakes every wheel, as the player's
+    // brake pedal does.
+    if (AIBrake && reverseTimer != kReverseTime && vehicleSpeed > kFootBrakeSpeed) AIAccel = forwardSpeed / -50;
 }
 
 std::optional<engine::Vec3> AIVehicle::laneHeld() const {

@@ -50,7 +50,9 @@ class WaysControl;
 // the turn ahead: from the lane's last way point it keeps below the speed of the
 // sharpest exit the junction offers, and in the junction below that of the exit drawn
 // (kTurnSpeed for a right angle), by letting the throttle go; it turns right only when
-// the exit lane is near (kTurnIn), so that it does not cut the corner.
+// the exit lane is near (kTurnIn), so that it does not cut the corner. It queues behind
+// a car that queues as behind one at the light, without swerving round it; it brakes
+// from speed with every wheel, and backs off whatever holds it when it cannot move on.
 // Main thread only.
 class AIVehicle : public engine::Component {
 public:
@@ -69,13 +71,21 @@ public:
     // kStraightAngle degrees) none; a right-angle turn kTurnSpeed; sharper turns slower,
     // down to kTightTurnSpeed for turning back.
     static constexpr float kStraightAngle = 20;
-    static constexpr float kTurnSpeed = 13;
-    static constexpr float kTightTurnSpeed = 8;
+    static constexpr float kTurnSpeed = 10;
+    static constexpr float kTightTurnSpeed = 7;
     // In a junction a car turning right keeps to the lane it arrived by until its exit lane's
     // centre line is kTurnIn m ahead, looking kLaneLookAhead m down that lane, and only then
     // turns for the exit: it swings round the corner instead of cutting it.
     static constexpr float kTurnIn = 4;
     static constexpr float kLaneLookAhead = 8;
+    // A car on the throttle that stays below kStuckSpeed for kStuckTime s with no probe
+    // hit backs off for kBackOffTime s, steering mirrored.
+    static constexpr float kStuckSpeed = 1;
+    static constexpr float kStuckTime = 3;
+    static constexpr float kBackOffTime = 2;
+    // Above this speed a braking car brakes every wheel (negative throttle) instead of
+    // the back ones alone.
+    static constexpr float kFootBrakeSpeed = 8;
 
     // The speed a car takes a turn at from a lane heading `arriving` into one heading
     // `leaving` (either length); unlimited (infinity) for straight on.
@@ -132,7 +142,9 @@ public:
     float clearTime() const { return clearTimer; }
     bool isBlocked() const { return blocked; }
     bool isYielding() const { return yielding; }  // waits for a car crossing the junction ahead
+    bool isQueued() const { return queued; }      // brakes behind or beside a car waiting at a light
     float speedLimit() const { return junctionSpeed; }  // this frame's turn speed, infinity for none
+    float backOffTime() const { return backOffTimer; }   // s left of backing off
     int way() const { return chosenWay; }
 
     void start() override;
@@ -152,6 +164,7 @@ private:
     engine::GameObject* ChooseJunctionExit(engine::GameObject* fallback, int wayCount);
     void giveWay();
     void slowForTurn();
+    void brakeOrBackOff(float dt);
     std::optional<engine::Vec3> laneHeld() const;
 
     float hornWaitTimer = 0;
@@ -168,7 +181,10 @@ private:
     float clearTimer = 0;
     engine::Ref<JunctionClaim> junctionClaim;  // the junction asked for, until crossed
     bool yielding = false;
+    bool queued = false;
     float junctionSpeed = 0;
+    float stuckTimer = 0;
+    float backOffTimer = 0;
 };
 
 }  // namespace game

@@ -133,10 +133,10 @@ void TrafficWatch::update() {
             }
         }
     }
-    // Excuses: a light, or the excused car just ahead in the lane; settled over as many
-    // rounds as a queue can be long.
+    // Excuses: a light, the driver's own queueing behind or beside a car at a light, or the
+    // excused car just ahead in the lane; settled over as many rounds as a queue can be long.
     for (size_t i = 0; i < cars_.size(); ++i)
-        cars_[i].excused = cars_[i].car && now[i].standing && cars_[i].waiting;
+        cars_[i].excused = cars_[i].car && now[i].standing && (cars_[i].waiting || cars_[i].car->isQueued());
     for (size_t round = 0; round < cars_.size(); ++round) {
         bool changed = false;
         for (size_t i = 0; i < cars_.size(); ++i) {

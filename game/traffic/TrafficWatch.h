@@ -28,8 +28,8 @@ class AIVehicle;
 //
 // A car stands when its speed is below kStandingSpeed. It is excused while it waits at a
 // light (`trafficStop`, not a wait for the right of way at a junction without lights) or
-// queues: the car just ahead of it in its lane (within kQueueGap, heading the same way)
-// stands excused. A front tyre slides when it moves sideways over the ground faster
+// queues: its driver brakes behind or beside a car waiting at a light, or the car just
+// ahead of it in its lane (within kQueueGap, heading the same way) stands excused. A front tyre slides when it moves sideways over the ground faster
 // than kSlideSpeed (where the car lays skid marks). Runs every frame, after the drivers
 // have written their state in earlier frames; main thread only.
 class TrafficWatch : public engine::Component {

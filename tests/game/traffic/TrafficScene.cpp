@@ -13,6 +13,7 @@
 #include "engine/core/Layers.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/GizmoObject.h"
+#include "game/traffic/JunctionClaim.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/WaysControl.h"
 #include "game/vehicles/TrafficCarTemplates.h"
@@ -120,9 +121,16 @@ game::AIVehicle& TrafficScene::addDriver(const Vec3& position, const engine::Qua
     });
 }
 
-GameObject& TrafficScene::addBlock(const Vec3& at, const Vec3& size) {
+GameObject& TrafficScene::groupWithClaim(const std::vector<game::WaysControl*>& junctionObjects) {
+    GameObject& group = gw_.create("Junction");
+    group.addComponent<game::JunctionClaim>();
+    for (game::WaysControl* j : junctionObjects) j->transform().setParent(&group.transform());
+    return group;
+}
+
+GameObject& TrafficScene::addBlock(const Vec3& at, const Vec3& size, int layer) {
     GameObject& o = gw_.create("Block");
-    o.setLayer(ContentLayers::kBuildings);
+    o.setLayer(layer >= 0 ? layer : ContentLayers::kBuildings);
     o.transform().setPosition(at + Vec3(0, size.y * 0.5f, 0));
     o.addComponent<engine::BoxCollider>().setSize(size);
     return o;

@@ -51,6 +51,9 @@ public:
     // A junction object at `at` whose way 1 is the last way point of `arriving` and ways
     // 2.. the first way points of `leaving`; its light cycle is off.
     game::WaysControl& addJunction(const engine::Vec3& at, Lane& arriving, const std::vector<Lane*>& leaving);
+    // One junction of several junction objects, as the city groups them: an object
+    // "Junction" over them that keeps a JunctionClaim (the cars take it in turn).
+    engine::GameObject& groupWithClaim(const std::vector<game::WaysControl*>& junctionObjects);
     // A traffic car placed as the spawner places one: on way point `index` of `lane` (on
     // the street under it), facing the next way point, heading forward along the lane.
     game::AIVehicle& addCar(const Lane& lane, int index, content::CarBody body = content::CarBody::Sedan);
@@ -61,8 +64,8 @@ public:
     // `vehicleSpeed`.
     game::AIVehicle& addDriver(const engine::Vec3& position = {0, 0.5f, 0},
                                const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
-    // A static box on the street (layer "Buildings"), centred `size.y / 2` above it.
-    engine::GameObject& addBlock(const engine::Vec3& at, const engine::Vec3& size);
+    // A static box on the street (layer "Buildings", or `layer`), centred `size.y / 2` above it.
+    engine::GameObject& addBlock(const engine::Vec3& at, const engine::Vec3& size, int layer = -1);
 
     testing_support::GameWorld& world() { return gw_; }
     engine::Scene& scene() { return gw_.scene(); }

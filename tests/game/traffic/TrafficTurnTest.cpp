@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "content/city/TrafficGraph.h"
+#include "content/models/ContentLayers.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/WheelCollider.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/traffic/Node.h"
+#include "game/traffic/WaysControl.h"
+#include "game/vehicles/TrafficCarTemplates.h"
+#include "game/vehicles/VehicleControl.h"
+#include "tests/game/traffic/TrafficScene.h"
+
+using namespace engine;
+using content::ContentLayers;
+using content::TrafficGraph;
+using game::AIVehicle;
+using game::TrafficState;
+using traffic_test::TrafficScene;
+
+namespace {
+
+constexpr float kLane = 1.75f;  // m from a street's centre line to its lanes' (3.5 m lanes)
+constexpr float kEdge = 3.5f;   // m from the junction's centre to its edges (two streets of two lanes)
+
+// The fastest a front tyre of the car slides sideways right now, m/s.
+float frontSlide(const AIVehicle& car) {
+    float slide = 0;
+    for (const game::WheelData& w : car.gameObject().getComponent<game::VehicleControl>()->wheels())
+        if (w.maxSteer > 0)
+            if (const auto hit = w.collider->groundHit()) slide = std::max(slide, std::abs(hit->sidewaysSlip));
+    return slide;
+}
+
+// A car arriving northward at a junction laid as the city lays one (lanes 3.5 m wide, two
+// two-way streets crossing), turning right, going straight on or turning left, with a
+// lamp post at every corner as the city puts them (0.8 m inside the pavement's corner,
+// props the probes do not see). It slows to the turn's speed before the junction, keeps
+// its front tyres gripping, stays clear of the posts, never has to back off and drives on
+// into its exit lane; straight on it keeps its speed.
+TEST(TrafficTurn, SlowsForTheTurnAndSwingsRoundTheCorner) {
+    struct Case {
+        const char* name;
+        Vec3 exitStart, exitDirection;
+        float turnSpeed;
+    };
+    const float first = kEdge + TrafficGraph::kExitRun;
+    const Case cases[] = {
+        {"right", {first, 0, -kLane}, {1, 0, 0}, AIVehicle::kTurnSpeed},
+        {"straight", {kLane, 0, first}, {0, 0, 1}, std::numeric_limits<float>::infinity()},
+        {"left", {-first, 0, kLane}, {-1, 0, 0}, AIVehicle::kTurnSpeed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficScene ts;
+        TrafficScene::Lane lane, exit;
+        ts.build([&] {
+            const float last = kEdge + TrafficGraph::kStopBack;
+            lane = ts.addLane({kLane, 0, -last - 100}, {0, 0, 1}, 6);
+            exit = ts.addLane(c.exitStart, c.exitDirection, 4);
+            ts.addJunction({kLane, 0, -kEdge + TrafficGraph::kJunctionEntry}, lane, {&exit});
+        });
+        std::vector<Vec3> posts;
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sz : {-1.0f, 1.0f}) {
+                posts.push_back({sx * (kEdge + 0.8f), 0, sz * (kEdge + 0.8f)});
+                ts.addBlock(posts.back(), {0.2f, 4, 0.2f}, ContentLayers::kProps);
+            }
+        AIVehicle& car = ts.addCar(lane, 0);
+        EXPECT_EQ(car.turnSpeed({0, 0, 1}, c.exitDirection), c.turnSpeed);
+        float entrySpeed = 0, slide = 0, postGap = 1e9f, backOff = 0;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            ts.world().step();
+            const Vec3 p = car.transform().position();
+            if (std::abs(p.z + kEdge) < 0.2f) entrySpeed = std::max(entrySpeed, car.vehicleSpeed);
+            if (std::abs(p.x) < 12 && std::abs(p.z) < 12) slide = std::max(slide, frontSlide(car));
+            for (const Vec3& post : posts) postGap = std::min(postGap, glm::distance(Vec3(p.x, 0, p.z), post));
+            backOff = std::max(backOff, car.backOffTime());
+        }
+        if (std::isinf(c.turnSpeed))
+            EXPECT_GT(entrySpeed, game::TrafficCarTemplates::kLimitForwardSpeed - 2);
+        else
+            EXPECT_LT(entrySpeed, c.turnSpeed + 1.5f);
+        // Taken at town speed, these turns slid the front tyres 2 to 3.6 m/s sideways.
+        EXPECT_LT(slide, 1.6f);
+        EXPECT_GT(postGap, 1.5f);  // half a car's width and some
+        EXPECT_EQ(backOff, 0);
+        EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
+        EXPECT_NE(car.currentNode.get(), &exit.nodes.front()->gameObject());
+    }
+}
+
+// A car held on the throttle by something its probes do not see (a post of the props
+// layer square ahead in its lane) backs off, steering mirrored, and tries again.
+TEST(TrafficTurn, BacksOffWhatTheProbesDoNotSee) {
+    TrafficScene ts;
+    TrafficScene::Lane lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 8, 20);
+    ts.addBlock({0, 0, 30}, {3, 2, 0.5f}, ContentLayers::kProps);
+    AIVehicle& car = ts.addCar(lane, 0);
+    float nearest = 1e9f, afterBackOff = 0;
+    bool backedOff = false, reversed = false;
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        ts.world().step();
+        const float z = car.transform().position().z;
+        EXPECT_FALSE(car.isBlocked()) << frame;
+        if (car.backOffTime() > 0) {
+            backedOff = true;
+            reversed = reversed || car.AIAccel < 0;
+            afterBackOff = z;
+        } else if (!backedOff) {
+            nearest = z;
+        }
+    }
+    EXPECT_TRUE(backedOff);
+    EXPECT_TRUE(reversed);
+    EXPECT_LT(afterBackOff, nearest - 0.5f);  // it moved back
+}
+
+// Cars arriving one after another at a red light queue in their lane: the first stops at
+// the last way point, each next one behind the one before (also behind one that only
+// queues), braking every wheel from cruising speed (a negative throttle) so that none
+// spins, and none swerves round the queue or starts a blockage reaction.
+TEST(TrafficTurn, CarsQueueInLaneBehindARedLight) {
+    TrafficScene ts;
+    TrafficScene::Lane lane, exit;
+    ts.build([&] {
+        lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 12, 20);
+        exit = ts.addLane({0, 0, 260}, {0, 0, 1}, 4, 20);
+        ts.addJunction({0, 0, 233}, lane, {&exit});
+    });
+    lane.nodes.back()->trafficMode = TrafficState::Stop;
+    std::vector<AIVehicle*> cars;
+    float footBraked = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        // A new car every 8 s at the lane's start, while there is room.
+        if (frame % (60 * 8) == 0 && cars.size() < 4) cars.push_back(&ts.addCar(lane, 0));
+        ts.world().step();
+        for (const AIVehicle* c : cars) {
+            EXPECT_FALSE(c->isBlocked()) << frame;
+            EXPECT_LT(std::abs(c->transform().position().x), 1.5f) << frame;
+            EXPECT_GT(c->transform().forward().z, 0.97f) << frame;
+            if (c->AIAccel < 0 && c->vehicleSpeed > AIVehicle::kFootBrakeSpeed) footBraked += 1;
+        }
+    }
+    ASSERT_EQ(cars.size(), 4u);
+    EXPECT_TRUE(cars[0]->trafficStop);
+    for (size_t i = 1; i < cars.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(cars[i]->isQueued());
+        EXPECT_LT(cars[i]->vehicleSpeed, 0.5f);
+        const float gap = cars[i - 1]->transform().position().z - cars[i]->transform().position().z;
+        EXPECT_GT(gap, 4.5f);  // a car's length and a little
+        EXPECT_LT(gap, 15.0f);
+    }
+    EXPECT_GT(footBraked, 0);
+}
+
+}  // namespace
