@@ -119,7 +119,10 @@ void castAmong(const PhysicsWorld& world, BodyRec& b, const std::vector<btBroadp
     }
 }
 
+// Made for each wheel on the ground and filled in field by field before anything reads it
+// (only the impulses start from a value).
 struct Contact {
+    Contact() {}
     WheelRec* wheel;
     btVector3 point, rel;       // contact, and contact minus centre of mass
     btVector3 up, fwd, side;    // suspension axis; rolling and sideways directions on the ground
@@ -161,17 +164,21 @@ struct Pending {
     bool pushesBodies = false;  // some of them stand on a dynamic body, which they push
 };
 
-// One pass over a contact's rows: suspension, bump stop, brake and tyre, each impulse
-// applied to the body's velocities v and w at once. Whether any impulse or the wheel's
-// spin changed.
-[[gnu::always_inline]] inline bool solveContact(Contact& k, float invMass, btVector3& v, btVector3& w) {
+// A pass over a contact's rows, between its two halves: the wheel's spin so far and the
+// impulses the pass started from.
+struct Pass {
+    float omega = 0, up0 = 0, bump0 = 0, brake0 = 0;
+};
+
+// The first half of a pass over a contact's rows: suspension, bump stop and brake, each
+// impulse applied to the body's velocities v and w at once.
+[[gnu::always_inline]] inline void passLoad(Contact& k, float invMass, btVector3& v, btVector3& w, Pass& s) {
     auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
         v += lin * (invMass * impulse);
         w += turn * impulse;
     };
-    float omega = k.omega;
-    const float up0 = k.upImpulse, bump0 = k.bumpImpulse, brake0 = k.brakeImpulse;
-    const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
+    s.omega = k.omega;
+    s.up0 = k.upImpulse, s.bump0 = k.bumpImpulse, s.brake0 = k.brakeImpulse;
     // Suspension: a spring and damper solved implicitly, never pulling.
     float jv = v.dot(k.up) + w.dot(k.angUp) - k.groundUp;
     float next = std::max(0.0f, k.upImpulse - (jv + k.bias + k.gamma * k.upImpulse) * k.upDenominator);
@@ -185,10 +192,20 @@ struct Pending {
     }
     // Brake: holds the wheel still relative to the body, up to its torque.
     if (k.brake > 0 && !k.held) {
-        const float held = std::clamp(k.brakeImpulse - omega * k.inertia, -k.brake, k.brake);
-        omega += (held - k.brakeImpulse) * k.invInertia;
+        const float held = std::clamp(k.brakeImpulse - s.omega * k.inertia, -k.brake, k.brake);
+        s.omega += (held - k.brakeImpulse) * k.invInertia;
         k.brakeImpulse = held;
     }
+}
+
+// The second half: the tyre. Whether any impulse of the pass or the wheel's spin changed.
+[[gnu::always_inline]] inline bool passTyre(Contact& k, float invMass, btVector3& v, btVector3& w, const Pass& s) {
+    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
+        v += lin * (invMass * impulse);
+        w += turn * impulse;
+    };
+    float omega = s.omega;
+    const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
     // Rolling: wheel and ground meet at the contact, within the forward grip.
     const float vf = v.dot(k.fwd) + w.dot(k.angFwd) - k.groundFwd;
     const float slip = omega * k.radius - vf;
@@ -211,8 +228,8 @@ struct Pending {
     k.fwdImpulse = tf;
     push(ts - k.sideImpulse, k.linSide, k.turnSide);
     k.sideImpulse = ts;
-    const bool changed = omega != k.omega || k.upImpulse != up0 || k.bumpImpulse != bump0 ||
-                         k.brakeImpulse != brake0 || k.fwdImpulse != fwd0 || k.sideImpulse != side0;
+    const bool changed = omega != k.omega || k.upImpulse != s.up0 || k.bumpImpulse != s.bump0 ||
+                         k.brakeImpulse != s.brake0 || k.fwdImpulse != fwd0 || k.sideImpulse != side0;
     k.omega = omega;
     return changed;
 }
@@ -223,15 +240,19 @@ void solveRows(Pending& p) {
     btVector3 v = p.v, w = p.w;
     for (int it = 0; it < kIterations; ++it) {
         bool changed = false;
-        for (Contact& k : p.contacts) changed |= solveContact(k, p.invMass, v, w);
+        for (Contact& k : p.contacts) {
+            Pass pass;
+            passLoad(k, p.invMass, v, w, pass);
+            changed |= passTyre(k, p.invMass, v, w, pass);
+        }
         if (!changed) break;
     }
     p.v = v, p.w = w;
 }
 
 // Solves two bodies' rows, each exactly as solveRows would, with the two bodies' passes
-// interleaved: each pass waits on the one before it, and the processor works on the other
-// body's meanwhile.
+// interleaved half by half: each half waits on the one before it, and the processor works
+// on the other body's meanwhile.
 void solveRows(Pending& a, Pending& b) {
     btVector3 va = a.v, wa = a.w, vb = b.v, wb = b.w;
     const size_t na = a.contacts.size(), nb = b.contacts.size();
@@ -239,8 +260,12 @@ void solveRows(Pending& a, Pending& b) {
     for (int it = 0; it < kIterations && (runA || runB); ++it) {
         bool changedA = false, changedB = false;
         for (size_t i = 0; i < std::max(na, nb); ++i) {
-            if (runA && i < na) changedA |= solveContact(a.contacts[i], a.invMass, va, wa);
-            if (runB && i < nb) changedB |= solveContact(b.contacts[i], b.invMass, vb, wb);
+            const bool doA = runA && i < na, doB = runB && i < nb;
+            Pass passA, passB;
+            if (doA) passLoad(a.contacts[i], a.invMass, va, wa, passA);
+            if (doB) passLoad(b.contacts[i], b.invMass, vb, wb, passB);
+            if (doA) changedA |= passTyre(a.contacts[i], a.invMass, va, wa, passA);
+            if (doB) changedB |= passTyre(b.contacts[i], b.invMass, vb, wb, passB);
         }
         runA = runA && changedA;
         runB = runB && changedB;
