@@ -34,7 +34,7 @@ constexpr float kStep = 0.02f;       // s: one physics step per frame
 constexpr int kPopulation = 100;     // cars, and pedestrians
 constexpr float kReach = 280;        // m round the player where they are put
 constexpr float kCarSpacing = 16;    // m between the way points cars start on (the spawner's clearance is 15)
-constexpr int kSpawnerWindow = 100;  // frames the spawner is timed over: one search of way points (every 2 s)
+constexpr int kSpawnerWindow = 200;  // frames the spawner is timed over: two of its searches (one every 2 s)
 
 // The demo city as the game sets it up, without a window, sound device or drawing.
 struct City {
@@ -87,21 +87,26 @@ void populate(City& c) {
     for (game::DestroyGameObject* d : c.world.scene().findObjectsOfType<game::DestroyGameObject>()) d->clearDistance = 1e6f;
 }
 
-// Seconds per frame spent in the frame steps of components of type T, measured by calling
-// them over `frames` frames after the run. The physics world takes in the frame's moves
+// Seconds per frame spent in the frame steps of components of type T, measured over
+// `frames` frames after the run: the world leaves them out of its frames meanwhile and the
+// bench calls each once a frame, so their timers run as in the game (none of them does
+// anything on being switched off or on). They are looked up again every frame, as some go
+// (a pedestrian run over) and some come. The physics world takes in the frame's moves
 // first: otherwise the first query of the components timed would pay for everyone's.
 template <class T>
 double updateSeconds(City& c, int frames) {
-    const std::vector<T*> all = c.world.scene().findObjectsOfType<T>();
     PhysicsSystem& physics = *c.world.system<PhysicsSystem>();
     double s = 0;
     for (int f = 0; f < frames; ++f) {
+        const std::vector<T*> all = c.world.scene().findObjectsOfType<T>();
+        for (T* x : all) x->setEnabled(false);
         physics.syncTransforms();
         const auto t0 = std::chrono::steady_clock::now();
         for (T* x : all) c.world.scene().invoke(*x, Hook::Update, [](Component& k) { k.update(); });
         s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         c.world.tick(kStep);
     }
+    for (T* x : c.world.scene().findObjectsOfType<T>()) x->setEnabled(true);
     return s / frames;
 }
 
