@@ -4,6 +4,9 @@
 // Each iteration is one frame of one physics step with every engine service running, so
 // the ratio is what the controller's own logic (commands, gearbox, grip, lights, wheel
 // models, wheel particles and sounds) adds to the cost of the simulated cars.
+// The same 100 cars parked, as the city's parked cars wait for a driver (the controller
+// switched off, nobody at the wheel), against bare parked cars held by the same brakes:
+// what a controller costs while nobody drives its car.
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +72,9 @@ float meanSpeed(const std::vector<GameObject*>& cars) {
     return sum / float(cars.size());
 }
 
-// What the controller sets up at its start step, done once by hand for the reference.
-// Returns the front wheels.
-std::vector<WheelCollider*> bareWheels(GameObject& car, float radius) {
+// What the controller sets up at its start step, done once by hand for the reference,
+// with `torque` on every wheel and `brake` held. Returns the front wheels.
+std::vector<WheelCollider*> bareWheels(GameObject& car, float radius, float torque = kTorque, float brake = 0) {
     std::vector<WheelCollider*> front;
     int index = 0;
     for (const char* name : {"WheelFR", "WheelFL", "WheelBR", "WheelBL"}) {
@@ -89,7 +92,8 @@ std::vector<WheelCollider*> bareWheels(GameObject& car, float radius) {
         WheelFrictionCurve side = c.sidewaysFriction();
         side.asymptoteValue = 7500, side.asymptoteSlip = 2, side.stiffness = 1.3f;
         c.setSidewaysFriction(side);
-        c.setMotorTorque(kTorque);
+        c.setMotorTorque(torque);
+        c.setBrakeTorque(brake);
         if (index < 2) front.push_back(&c);
         ++index;
     }
@@ -167,5 +171,41 @@ void BM_VehicleControlCars(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleControlCars)->Unit(benchmark::kMillisecond);
 BENCH_COMPARE(BM_VehicleControlCars, BM_FixedTorqueCars, 1.25);
+
+// The brake torque the controller holds on every wheel of a car with the throttle
+// released (its engine brake).
+constexpr float kParkedBrake = 1000;
+
+void BM_BareParkedCars(benchmark::State& state) {
+    Scene100 s;
+    const float radius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
+    for (int i = 0; i < kCars; ++i) {
+        GameObject& car = content::CarModel::build(s.world.scene(), content::CarDesign{.withDriver = false});
+        car.transform().setPosition(s.slot(i) + Vec3(0, 1, 0));
+        car.getComponent<RigidBody>()->setCenterOfMass({0, 0.25f, 0});
+        bareWheels(car, radius, 0, kParkedBrake);
+    }
+    s.run(kWarmUpFrames);
+    for (auto _ : state) s.run(1);
+    state.SetItemsProcessed(state.iterations() * kCars);
+}
+BENCHMARK(BM_BareParkedCars)->Unit(benchmark::kMillisecond);
+
+void BM_ParkedCars(benchmark::State& state) {
+    Scene100 s;
+    for (int i = 0; i < kCars; ++i) {
+        GameObject& car = content::CarModel::build(s.world.scene(), content::CarDesign{.withDriver = false});
+        car.transform().setPosition(s.slot(i));
+        game::CarFitting fitting;
+        fitting.status = game::VehicleStatus::EmptyOff;
+        fitting.wheelRadius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
+        game::CarTemplates::equip(car, fitting);
+    }
+    s.run(kWarmUpFrames);
+    for (auto _ : state) s.run(1);
+    state.SetItemsProcessed(state.iterations() * kCars);
+}
+BENCHMARK(BM_ParkedCars)->Unit(benchmark::kMillisecond);
+BENCH_COMPARE(BM_ParkedCars, BM_BareParkedCars, 1.5);
 
 }  // namespace

@@ -181,24 +181,29 @@ void AudioSystem::mix(size_t frames, float seconds) {
         if (!s->isPlaying()) continue;
 
         const float blend = s->spatialBlend_;
+        const float gain = s->mute_ ? 0.0f : s->volume_ * settings_.masterVolume;
         float left = 1, right = 1, rate = s->pitch_;
         if (blend > 0) {
             const Vec3 offset = pos - listenerPos;
             const float distance = glm::length(offset);
-            const float fade = s->attenuation(distance);
-            // -1 at the listener's left (its -X), 0 ahead, behind or overhead, 1 at its right.
-            const float pan = distance > 1e-4f ? std::clamp((toListenerSpace * offset).x / distance, -1.0f, 1.0f) : 0;
-            // Constant power: the two gains lie on a quarter circle, so the sound is as loud
-            // as its roll-off makes it from every direction; ahead both are the fade itself.
-            const float angle = (pan + 1) * (math::kPi / 4);
-            left = (1 - blend) + blend * fade * kSqrt2 * std::cos(angle);
-            right = (1 - blend) + blend * fade * kSqrt2 * std::sin(angle);
+            // A silent source (muted, or at volume 0: a parked car's engine) has no level to
+            // pan; its pitch still moves its play position.
+            if (gain != 0) {
+                const float fade = s->attenuation(distance);
+                // -1 at the listener's left (its -X), 0 ahead, behind or overhead, 1 at its right.
+                const float pan =
+                    distance > 1e-4f ? std::clamp((toListenerSpace * offset).x / distance, -1.0f, 1.0f) : 0;
+                // Constant power: the two gains lie on a quarter circle, so the sound is as loud
+                // as its roll-off makes it from every direction; ahead both are the fade itself.
+                const float angle = (pan + 1) * (math::kPi / 4);
+                left = (1 - blend) + blend * fade * kSqrt2 * std::cos(angle);
+                right = (1 - blend) + blend * fade * kSqrt2 * std::sin(angle);
+            }
             if (s->doppler_ > 0 && distance > 1e-4f) {
                 const float f = dopplerFactor(-offset / distance, vel, listenerVel, s->doppler_);
                 rate *= 1 + blend * (f - 1);
             }
         }
-        const float gain = s->mute_ ? 0.0f : s->volume_ * settings_.masterVolume;
 
         auto run = [&](AudioSource::Playback& p, bool loop) -> bool {  // false once finished
             const AudioClip& clip = *p.clip;

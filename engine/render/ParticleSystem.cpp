@@ -71,6 +71,10 @@ void ParticleSystem::clear() {
 void ParticleSystem::simulate(float dt) {
     dt = safe(dt);
     if (dt == 0) return;
+    if (particles_.empty() && !settings_.emitting) {  // idle (a parked car's wheel dust)
+        emitDebt_ = 0;
+        return;
+    }
     const float drag = std::exp(-safe(settings_.drag) * dt);
     const float g = std::isfinite(settings_.gravity) ? settings_.gravity * kGravity : 0.0f;
     for (Particle& p : particles_) {

@@ -49,6 +49,12 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 bool isBackWheel(int index) { return index >= 2; }
 
+// Equal to the bit: a -0 is not taken for +0, nor a value for another that compares equal.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // math::euler(spin, steer, 0), worked out without the turn about the forward axis (the
 // unit turn it multiplies by is kept, so the result is the same to the bit).
 engine::Quat wheelTurn(float spin, float steer) {
@@ -330,8 +336,7 @@ void VehicleControl::steerWheel() {
     // The same turn written again would leave the same rotation: only a changed one is
     // written (bit for bit, so a -0 input is not taken for +0).
     const float input = steerInput;
-    if (std::memcmp(&input, &steerWritten_, sizeof input) == 0 && steer->localRotation() == steerRotationWritten_)
-        return;
+    if (sameBits(input, steerWritten_) && sameBits(steer->localRotation(), steerRotationWritten_)) return;
     steer->setLocalEulerAngles(steerRestAngles + Vec3(0, 0, input * -120));
     steerWritten_ = input;
     steerRotationWritten_ = steer->localRotation();
@@ -457,7 +462,9 @@ void VehicleControl::boost(engine::AudioSource& nitro, float dt) {
 
 void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c,
                                           float dt, const CarFrame& car) {
-    w.spinAngle = math::repeat(finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60), 360);
+    const float spin = finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60);
+    // Within one turn already, the wrap gives the angle back unchanged.
+    w.spinAngle = spin > 0 && spin < 360 ? spin : math::repeat(spin, 360);
     w.modelSteerAngle = math::lerp(w.modelSteerAngle, c.steerAngle(), 0.1f);
     const Vec3 local = model.localPosition();
     float y = local.y;

@@ -137,8 +137,8 @@ private:
 
     std::vector<WheelData> wheelData;
     std::array<WheelEffects, kWheelCount> wheelEffects_;
-    // The steering wheel's turn as last written, so that an unchanged one is not written
-    // again every step (a parked car's).
+    // The steering wheel's turn as last written, so that an unchanged one is not worked
+    // out and written again every step (a parked car's).
     float steerWritten_ = 0;
     engine::Quat steerRotationWritten_{0, 0, 0, 0};
 };

@@ -29,9 +29,13 @@ void WheelSkidmarks::start() {
 void WheelSkidmarks::fixedUpdate() {
     engine::WheelCollider* wheel = wheelCollider.get();
     if (wheel == nullptr) return;
+    // A wheel with no trail open that does not slide (most wheels, most of the time) has
+    // nothing to feed, whichever feeder it is.
+    const std::optional<engine::WheelHit> hit = wheel->groundHit();
+    if (lastSkid == -1 && !(hit && std::abs(hit->sidewaysSlip) > startSlipValue)) return;
     // A second feeder on the same wheel would lay every mark twice.
     if (gameObject().getComponent<WheelSkidmarks>() != this) return;
-    feed(wheel->groundHit());
+    feed(hit);
 }
 
 void WheelSkidmarks::feed(const std::optional<engine::WheelHit>& hit) {

@@ -408,3 +408,44 @@ TEST(WheelEffects, SurfaceDecidesParticlesAndSound) {
 }
 
 }  // namespace
+
+// A car at rest writes its steering wheel only when its turn changes; one turned by
+// someone else in between is still put back by the next step, as are its wheel models.
+TEST(Models, WheelModelsAndSteeringWheelMovedByOthersArePutBack) {
+    struct Case {
+        const char* what;
+        VehicleStatus status;
+        float steer;  // AI steering command
+    };
+    const Case cases[] = {{"parked", VehicleStatus::EmptyOff, 0}, {"standing, wheels turned", VehicleStatus::AI, 0.5f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarScene cs;
+        VehicleControl& car = cs.addCar(k.status);
+        aiOf(car).AISteer = k.steer;
+        cs.steps(150);
+        engine::Transform& root = car.transform();
+        std::vector<engine::Transform*> parts;
+        for (const char* name : {"WheelFR", "WheelFL", "WheelBR", "WheelBL", "SteeringColumn/SteeringWheel"})
+            parts.push_back(root.find(name));
+        std::vector<Vec3> positions;
+        std::vector<engine::Quat> rotations;
+        for (engine::Transform* t : parts) {
+            ASSERT_NE(t, nullptr);
+            positions.push_back(t->localPosition());
+            rotations.push_back(t->localRotation());
+        }
+        cs.steps(1);  // the same pose as before: nothing to write
+        // The front wheels are turned, the back ones moved and turned, the steering wheel
+        // (whose place is its own) turned.
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i]->setLocalPositionAndRotation(parts[i]->localPosition() + Vec3(0, i == 2 || i == 3 ? 0.3f : 0.0f, 0),
+                                                  engine::math::euler(40, 70, 20));
+        cs.steps(1);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(parts[i]->gameObject().name());
+            EXPECT_NEAR(parts[i]->localPosition().y, positions[i].y, 1e-3f);
+            EXPECT_GT(std::abs(glm::dot(parts[i]->localRotation(), rotations[i])), 0.9999f);
+        }
+    }
+}
