@@ -104,6 +104,9 @@ public:
     NavMeshPath calculatePath(const Vec3& from, const Vec3& to, int areaMask = kNavAllAreas) const;
     // Every polygon as a fan of triangles; costs time in proportion to the mesh.
     NavMeshTriangulation triangulation() const;
+    // The box round the triangulation's vertices, without building it; false (and the
+    // arguments untouched) when the mesh has none.
+    bool vertexBounds(Vec3& min, Vec3& max) const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -51,16 +51,9 @@ std::optional<Vec3> AICharacterControl::RandomNavMeshPoint() {
     const engine::NavigationSystem* navigation = world().system<engine::NavigationSystem>();
     if (navigation == nullptr) return std::nullopt;
     if (navMeshSize_ < 0) {
-        const engine::NavMeshTriangulation mesh = navigation->triangulation();
         // No mesh (not built yet, or empty) leaves the box unmeasured: a box of infinities
         // would only give points at infinity. Measure again at the next draw.
-        if (mesh.vertices.empty()) return std::nullopt;
-        navBoundsMin_ = Vec3(std::numeric_limits<float>::infinity());
-        navBoundsMax_ = -navBoundsMin_;
-        for (const Vec3& v : mesh.vertices) {
-            navBoundsMin_ = glm::min(navBoundsMin_, v);
-            navBoundsMax_ = glm::max(navBoundsMax_, v);
-        }
+        if (!navigation->navMesh().vertexBounds(navBoundsMin_, navBoundsMax_)) return std::nullopt;
         navMeshSize_ = glm::distance(navBoundsMin_, navBoundsMax_);
     }
     engine::Random& r = random();

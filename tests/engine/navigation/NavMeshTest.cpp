@@ -101,6 +101,20 @@ TEST_F(FlatGround, SamplePositionFindsOnlyWhatIsNearAndInTheMask) {
     EXPECT_EQ(nav.samplePosition({5, 0, 5}, 1).area, 3);
 }
 
+TEST_F(FlatGround, VertexBoundsAreTheBoxOfTheTriangulation) {
+    addSource(tw.scene(), {6, 2, 6}, {3, 0.2f, 3}, kNavAreaWalkable);  // a raised patch: the box's top
+    build();
+    const NavMeshTriangulation t = nav.triangulation();
+    ASSERT_FALSE(t.vertices.empty());
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (const Vec3& v : t.vertices) lo = glm::min(lo, v), hi = glm::max(hi, v);
+    Vec3 min, max;
+    ASSERT_TRUE(nav.navMesh().vertexBounds(min, max));
+    EXPECT_EQ(min, lo);
+    EXPECT_EQ(max, hi);
+    EXPECT_GT(max.y, 1.5f);
+}
+
 TEST_F(FlatGround, AreaMaskSteersPathsRoundOtherAreas) {
     // A band of area 2 across the square, with walkable ground left only beyond z = 7.
     addSource(tw.scene(), {0, -0.05f, -1.5f}, {4, 0.3f, 17}, 2);
@@ -165,6 +179,10 @@ TEST(NavMeshEmpty, QueriesFindNothingAndNothingIsNaN) {
         EXPECT_EQ(hit.position, Vec3(1, 0, 1));
         EXPECT_EQ(mesh.calculatePath({0, 0, 0}, {1, 0, 1}).status, NavMeshPathStatus::Invalid);
         EXPECT_TRUE(mesh.triangulation().vertices.empty());
+        Vec3 lo(7), hi(7);
+        EXPECT_FALSE(mesh.vertexBounds(lo, hi));
+        EXPECT_EQ(lo, Vec3(7));
+        EXPECT_EQ(hi, Vec3(7));
         mesh.setCarves({NavMeshCarve{}});
     }
     EXPECT_TRUE(log.contains("bad index"));
