@@ -256,9 +256,10 @@ btTransform PhysicsWorld::bodyFrameOf(const BodyRec& b) const {
 void PhysicsWorld::rebuildBody(BodyRec& b) {
     RigidBody& comp = *b.comp;
     Transform& t = b.object->transform();
-    // Joints hold frames relative to the centre of mass: they are made again.
+    // Joints hold frames relative to the centre of mass: they are made again. The joints
+    // naming this body are told by the id they hold, without resolving every reference.
     for (JointRec* jr : jointList_)
-        if (jr->a == &b || jr->b == &b || jr->comp->connectedBody() == &comp ||
+        if (jr->a == &b || jr->b == &b || jr->comp->connected_.id() == comp.id() ||
             &jr->comp->gameObject() == b.object) {
             removeJointConstraint(*jr);
             queue(*jr);
@@ -392,8 +393,12 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
     b.rebuild = false;
 
     b.parentSeen = t.parent();
-    b.depth = depthOf(t);
-    bodiesUnsorted_ = true;
+    // The list stays sorted by depth unless this body's depth is new.
+    const int depth = depthOf(t);
+    if (depth != b.depth) {
+        b.depth = depth;
+        bodiesUnsorted_ = true;
+    }
     b.seenPose = t.poseVersion();
     b.prevPos = b.currPos = t.position();
     b.prevRot = b.currRot = t.rotation();
