@@ -355,8 +355,9 @@ private:
         junctionCamera();
     }
 
-    // On the road into the junction with lights nearest the start, at eye height on the
-    // right of the arriving traffic, looking at the junction and its lamp posts:
+    // On the road into the junction with lights nearest the start, a little above eye
+    // height on the right of the arriving traffic and far enough back to see the cars that
+    // wait at its light, looking at the junction and its lamp posts:
     // `citydrive --camera "Junction Camera"`. A city without lights has none.
     void junctionCamera() {
         const Junction* nearest = nullptr;
@@ -369,7 +370,7 @@ private:
         const JunctionWay& way = nearest->ways.front();
         const Vec3 right(-way.direction.z, 0, way.direction.x);  // of traffic heading into the junction
         const float across = c_.roads[size_t(way.road)].width * 0.3f;
-        const Vec3 eye = nearest->centre + way.direction * 28.0f + right * across + Vec3(0, 3, 0);
+        const Vec3 eye = nearest->centre + way.direction * 38.0f + right * across + Vec3(0, 5, 0);
         GameObject& o = scene_.createObject("Junction Camera");
         o.transform().setPositionAndRotation(eye, math::lookRotation(nearest->centre + Vec3(0, 1.5f, 0) - eye));
         auto& cam = o.addComponent<engine::Camera>();

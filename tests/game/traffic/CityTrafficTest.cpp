@@ -38,12 +38,15 @@ struct TrafficCity {
 // player would watch them: every car keeps moving (none stands more than 30 s with no
 // light or queue to excuse it, so no junction locks), none rolls over, they keep to the
 // street nearly all the time, and the same seed gives the same run. A sanitized build
-// runs several times slower, so it watches a shorter span.
+// runs several times slower: it watches a shorter span once (the next test compares two
+// runs there).
 TEST(CityTraffic, TwentyCarsKeepMovingOnTheStreets) {
 #ifdef __SANITIZE_ADDRESS__
-    constexpr double kSpan = 45;
+    constexpr double kSpan = 120;
+    constexpr bool kTwice = false;
 #else
     constexpr double kSpan = 180;
+    constexpr bool kTwice = true;
 #endif
     constexpr float kLongestStand = 30;  // s
     constexpr float kOffStreet = 0.02f;  // share of car-frames off the street
@@ -64,6 +67,7 @@ TEST(CityTraffic, TwentyCarsKeepMovingOnTheStreets) {
     const double carFrames = 20 * kSpan * 60;
     EXPECT_LT(first["offRoadFrames"].get<double>(), kOffStreet * carFrames) << first.dump();
     EXPECT_GT(first["distance"].get<double>(), 20 * kSpan);  // more than 1 m/s a car on average
+    if (!kTwice) return;
     EXPECT_EQ(run(second), hash);
     EXPECT_EQ(second, first);
 }
