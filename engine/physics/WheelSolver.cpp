@@ -170,13 +170,17 @@ struct Pass {
     float omega = 0, up0 = 0, bump0 = 0, brake0 = 0;
 };
 
+// What a row's impulse does to the body's velocities.
+[[gnu::always_inline]] inline void apply(float impulse, const btVector3& lin, const btVector3& turn, float invMass,
+                                         btVector3& v, btVector3& w) {
+    v += lin * (invMass * impulse);
+    w += turn * impulse;
+}
+
 // The first half of a pass over a contact's rows: suspension, bump stop and brake, each
 // impulse applied to the body's velocities v and w at once.
 [[gnu::always_inline]] inline void passLoad(Contact& k, float invMass, btVector3& v, btVector3& w, Pass& s) {
-    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
-        v += lin * (invMass * impulse);
-        w += turn * impulse;
-    };
+    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) { apply(impulse, lin, turn, invMass, v, w); };
     s.omega = k.omega;
     s.up0 = k.upImpulse, s.bump0 = k.bumpImpulse, s.brake0 = k.brakeImpulse;
     // Suspension: a spring and damper solved implicitly, never pulling.
@@ -200,10 +204,7 @@ struct Pass {
 
 // The second half: the tyre. Whether any impulse of the pass or the wheel's spin changed.
 [[gnu::always_inline]] inline bool passTyre(Contact& k, float invMass, btVector3& v, btVector3& w, const Pass& s) {
-    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) {
-        v += lin * (invMass * impulse);
-        w += turn * impulse;
-    };
+    auto push = [&](float impulse, const btVector3& lin, const btVector3& turn) { apply(impulse, lin, turn, invMass, v, w); };
     float omega = s.omega;
     const float fwd0 = k.fwdImpulse, side0 = k.sideImpulse;
     // Rolling: wheel and ground meet at the contact, within the forward grip.
