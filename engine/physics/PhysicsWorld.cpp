@@ -89,7 +89,7 @@ void PhysicsWorld::clear() {
     }
     for (BodyRec* rec : bodyList_) {
         if (rec->inWorld) dynamics_->removeRigidBody(rec->body.get());
-        unfollow(*rec->comp);
+        unfollow(*rec->comp, rec->watching);
         rec->comp->rec_ = nullptr;
         rec->comp->world_ = nullptr;
     }
@@ -141,15 +141,27 @@ void PhysicsWorld::follow(const Follower& f) {
     list.insert(std::find_if(list.begin(), list.end(), [&](const Follower& g) { return place(g.comp) > at; }), f);
 }
 
-void PhysicsWorld::unfollow(const Component& comp) {
+void PhysicsWorld::unfollow(const Component& comp, bool watched) {
     Transform& t = comp.transform();
-    t.unwatch();
+    if (watched) t.unwatch();
     auto it = followers_.find(&t);
     if (it == followers_.end()) return;
     std::vector<Follower>& list = *it->second;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Follower& f) { return f.comp == &comp; }),
                list.end());
     if (list.empty()) followers_.erase(it);  // the transform is unwatched with its last record
+}
+
+void PhysicsWorld::watchBody(BodyRec& b, bool on) {
+    if (b.watching == on) return;
+    b.watching = on;
+    Transform& t = b.object->transform();
+    if (!on) {
+        t.unwatch();
+        return;
+    }
+    t.watch(journal_);
+    t.setWatchNote(followers_.at(&t).get());
 }
 
 void PhysicsWorld::queue(ColliderRec& c) {
@@ -257,7 +269,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     eraseValue(wheelBodies_, rec);
     eraseValue(dirtyBodies_, rec);
     markSubtree(*rec->object);
-    unfollow(b);
+    unfollow(b, rec->watching);
     b.rec_ = nullptr;
     b.world_ = nullptr;
     bodies_.erase(it);

@@ -131,6 +131,7 @@ struct BodyRec {
     bool queued = false;
     bool rebuild = true;  // shape, mass or flags changed
     bool inWorld = false;
+    bool watching = true;  // its transform's moves are followed (not while out of the world)
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
     Vec3 movePosition{0};
@@ -247,9 +248,13 @@ private:
         WheelRec* wheel = nullptr;
     };
 
-    // Watches the component's transform and lists the record under it; unfollow undoes both.
+    // Watches the component's transform and lists the record under it; unfollow undoes both
+    // (the watch only if it is `watched`).
     void follow(const Follower& f);
-    void unfollow(const Component& comp);
+    void unfollow(const Component& comp, bool watched = true);
+    // A body out of the world has no use for its transform's moves: it is placed anew when it
+    // comes in. Its transform (a ragdoll limb the animation moves every frame) is unwatched.
+    void watchBody(BodyRec& b, bool on);
     void queue(ColliderRec& c);
     void queue(BodyRec& b);
     void queue(WheelRec& w);

@@ -390,6 +390,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
         body.setGravity(comp.useGravity_ ? toBt(gravity_) : btVector3(0, 0, 0));
     }
     b.inWorld = !idle;
+    watchBody(b, b.inWorld);
     b.rebuild = false;
 
     b.parentSeen = t.parent();

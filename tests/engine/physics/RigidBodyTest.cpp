@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -179,6 +180,47 @@ TEST(RigidBody, SleepsAtRestAndWakesWhenPushed) {
     EXPECT_FALSE(b.isSleeping());
     s.steps(1);
     EXPECT_GT(b.transform().position().y, 0.6f);
+}
+
+// A kinematic body with nothing to collide with (a ragdoll limb while its figure walks)
+// stays out of the world while its object moves; it comes in where the object is then, and
+// its colliders follow the object's moves before and after the body goes.
+TEST(RigidBody, ABodyOutOfTheWorldComesInWhereItsObjectIsNow) {
+    PhysicsScene s;
+    GameObject& limb = s.create("Limb");
+    auto& box = limb.addComponent<BoxCollider>();
+    box.setSize(Vec3(1));
+    box.setEnabled(false);
+    RigidBody& body = limb.addComponent<RigidBody>();
+    body.setKinematic(true);
+    auto found = [&](const Vec3& at) {
+        auto hit = s.physics.raycast(at + Vec3(0, 5, 0), {0, -1, 0}, 10, Layers::kAll);
+        return hit && &hit->collider->gameObject() == &limb;
+    };
+    s.steps(1);
+    for (const Vec3& at : {Vec3(10, 0, 0), Vec3(20, 0, 5)}) {
+        limb.transform().setPosition(at);
+        s.steps(1);
+    }
+    EXPECT_FALSE(found(Vec3(20, 0, 5)));
+    box.setEnabled(true);
+    EXPECT_TRUE(found(Vec3(20, 0, 5)));
+    box.setEnabled(false);
+    limb.transform().setPosition({30, 0, 0});
+    s.steps(1);
+    auto& ring = limb.addComponent<SphereCollider>();  // a trigger riding on it brings it in
+    ring.setRadius(0.5f);
+    ring.setTrigger(true);
+    limb.transform().setPosition({35, 0, 0});
+    EXPECT_EQ(s.physics.overlapSphere({35, 0, 0}, 0.1f, Layers::kAll).size(), 1u);
+    box.setEnabled(true);
+    EXPECT_TRUE(found(Vec3(35, 0, 0)));
+    s.scene().destroy(body);
+    s.steps(1);
+    limb.transform().setPosition({40, 0, 0});
+    EXPECT_TRUE(found(Vec3(40, 0, 0)));
+    EXPECT_EQ(s.physics.overlapSphere({40, 0, 0}, 0.1f, Layers::kAll).size(), 2u);
+    EXPECT_EQ(s.physics.overlapSphere({35, 0, 0}, 0.1f, Layers::kAll).size(), 0u);
 }
 
 TEST(RigidBody, InterpolationShowsPosesBetweenSteps) {
