@@ -42,6 +42,28 @@ engine::Vec3 leavingHeading(const engine::GameObject& way, const engine::Vec3& f
     return at - from;
 }
 
+// Whether the road that a car arrives by at junction object `junction`, heading
+// `heading`, carries traffic both ways: a lane of its junction (from any of the junction's
+// junction objects, its siblings) leaves it heading back the other way.
+bool twoWayRoad(const engine::GameObject& junction, const engine::Vec3& heading) {
+    const engine::Transform* group = junction.transform().parent();
+    const size_t count = group != nullptr ? group->childCount() : 1;
+    for (size_t i = 0; i < count; ++i) {
+        const engine::GameObject& other = group != nullptr ? group->child(i)->gameObject() : junction;
+        const WaysControl* control = other.getComponent<WaysControl>();
+        if (control == nullptr) continue;
+        const engine::Vec3 at = other.transform().position();
+        for (int k = 2; k <= std::min(control->ways, 4); ++k) {
+            const engine::GameObject* way = control->way(k);
+            if (way == nullptr) continue;
+            engine::Vec3 d = leavingHeading(*way, at);
+            d.y = 0;
+            if (glm::length(d) > 0 && glm::dot(glm::normalize(d), heading) < -0.9f) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 float AIVehicle::turnSpeed(const engine::Vec3& arriving, const engine::Vec3& leaving) {
@@ -332,13 +354,19 @@ std::optional<engine::Vec3> AIVehicle::laneHeld() const {
     if (!(glm::length(in) > 0) || !(glm::length(out) > 0) || math::angle(in, out) < kStraightAngle) return std::nullopt;
     in = glm::normalize(in);
     out = glm::normalize(out);
-    // How far ahead along the arriving lane the exit lane's centre line lies.
-    // Only a right turn passes close to its corner; a left one crosses the junction wide.
+    // A tight turn passes close to its corner: every right turn, and a left one from a
+    // one-way street (its left-hand lane runs along the kerb); a left turn from a two-way
+    // road crosses the lanes that leave by it and swings wide by itself. A tight turn is held
+    // until the exit lane's centre line is kTurnIn ahead, and at least until the car is
+    // level with the junction object.
     const engine::Vec3 across{out.z, 0, -out.x};
     const float facing = glm::dot(in, across);
-    if (facing > -0.3f) return std::nullopt;
+    if (std::abs(facing) < 0.3f) return std::nullopt;
+    if (facing > 0 && twoWayRoad(*current, in)) return std::nullopt;
+    const engine::Vec3 exitAt = next->transform().position();
     const engine::Vec3 car = transform().position();
-    if (glm::dot(next->transform().position() - car, across) / facing <= kTurnIn) return std::nullopt;
+    const float fromJunction = glm::dot(exitAt - at, across) / facing;
+    if (glm::dot(exitAt - car, across) / facing <= std::max(kTurnIn, fromJunction)) return std::nullopt;
     return at + in * (glm::dot(car - at, in) + kLaneLookAhead);
 }
 

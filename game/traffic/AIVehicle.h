@@ -49,8 +49,9 @@ class WaysControl;
 // it gives the junction back once it reaches the way point after it. And it slows for
 // the turn ahead: from the lane's last way point it keeps below the speed of the
 // sharpest exit the junction offers, and in the junction below that of the exit drawn
-// (kTurnSpeed for a right angle), by letting the throttle go; it turns right only when
-// the exit lane is near (kTurnIn), so that it does not cut the corner. It queues behind
+// (kTurnSpeed for a right angle), by letting the throttle go; on a tight turn (right, or
+// left from a one-way street) it turns only when the exit lane is near (kTurnIn), so that
+// it does not cut the corner. It queues behind
 // a car that queues as behind one at the light, without swerving round it; it brakes
 // from speed with every wheel, and backs off whatever holds it when it cannot move on.
 // Main thread only.
@@ -73,10 +74,11 @@ public:
     static constexpr float kStraightAngle = 20;
     static constexpr float kTurnSpeed = 10;
     static constexpr float kTightTurnSpeed = 7;
-    // In a junction a car turning right keeps to the lane it arrived by until its exit lane's
-    // centre line is kTurnIn m ahead, looking kLaneLookAhead m down that lane, and only then
-    // turns for the exit: it swings round the corner instead of cutting it.
-    static constexpr float kTurnIn = 4;
+    // In a junction a car on a tight turn (right, or left from a one-way street) keeps to
+    // the lane it arrived by, looking kLaneLookAhead m down it, until it is level with the
+    // junction object and its exit lane's centre line is at most kTurnIn m ahead; only then
+    // does it turn for the exit: it swings round the corner instead of cutting it.
+    static constexpr float kTurnIn = 2.5f;
     static constexpr float kLaneLookAhead = 8;
     // A car on the throttle that stays below kStuckSpeed for kStuckTime s with no probe
     // hit backs off for kBackOffTime s, steering mirrored.

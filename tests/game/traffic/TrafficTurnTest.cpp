@@ -40,7 +40,8 @@ float frontSlide(const AIVehicle& car) {
 }
 
 // A car arriving northward at a junction laid as the city lays one (lanes 3.5 m wide, two
-// two-way streets crossing), turning right, going straight on or turning left, with a
+// streets of two lanes crossing, the arriving one two-way or one-way), turning right,
+// going straight on or turning left, with a
 // lamp post at every corner as the city puts them (0.8 m inside the pavement's corner,
 // props the probes do not see). It slows to the turn's speed before the junction, keeps
 // its front tyres gripping, stays clear of the posts, never has to back off and drives on
@@ -48,25 +49,38 @@ float frontSlide(const AIVehicle& car) {
 TEST(TrafficTurn, SlowsForTheTurnAndSwingsRoundTheCorner) {
     struct Case {
         const char* name;
+        float laneX;    // the arriving lane's
+        bool twoWay;    // the arriving street carries traffic both ways
         Vec3 exitStart, exitDirection;
         float turnSpeed;
     };
     const float first = kEdge + TrafficGraph::kExitRun;
+    const float noLimit = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"right", {first, 0, -kLane}, {1, 0, 0}, AIVehicle::kTurnSpeed},
-        {"straight", {kLane, 0, first}, {0, 0, 1}, std::numeric_limits<float>::infinity()},
-        {"left", {-first, 0, kLane}, {-1, 0, 0}, AIVehicle::kTurnSpeed},
+        {"right", kLane, true, {first, 0, -kLane}, {1, 0, 0}, AIVehicle::kTurnSpeed},
+        {"straight", kLane, true, {kLane, 0, first}, {0, 0, 1}, noLimit},
+        {"left across the oncoming lanes", kLane, true, {-first, 0, kLane}, {-1, 0, 0}, AIVehicle::kTurnSpeed},
+        // One-way streets: from the left-hand lane into the nearer and the farther lane
+        // of the cross street.
+        {"left from a one-way street", -kLane, false, {-first, 0, -kLane}, {-1, 0, 0}, AIVehicle::kTurnSpeed},
+        {"left from a one-way street, far lane", -kLane, false, {-first, 0, kLane}, {-1, 0, 0}, AIVehicle::kTurnSpeed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TrafficScene ts;
-        TrafficScene::Lane lane, exit;
+        TrafficScene::Lane lane, exit, against, away;
+        game::WaysControl *junction = nullptr, *oncoming = nullptr;
         ts.build([&] {
             const float last = kEdge + TrafficGraph::kStopBack;
-            lane = ts.addLane({kLane, 0, -last - 100}, {0, 0, 1}, 6);
+            lane = ts.addLane({c.laneX, 0, -last - 100}, {0, 0, 1}, 6);
             exit = ts.addLane(c.exitStart, c.exitDirection, 4);
-            ts.addJunction({kLane, 0, -kEdge + TrafficGraph::kJunctionEntry}, lane, {&exit});
+            junction = &ts.addJunction({c.laneX, 0, -kEdge + TrafficGraph::kJunctionEntry}, lane, {&exit});
+            if (!c.twoWay) return;
+            against = ts.addLane({-kLane, 0, last + 100}, {0, 0, -1}, 6);
+            away = ts.addLane({-kLane, 0, -first}, {0, 0, -1}, 4);
+            oncoming = &ts.addJunction({-kLane, 0, kEdge - TrafficGraph::kJunctionEntry}, against, {&away});
         });
+        if (oncoming != nullptr) ts.groupWithClaim({junction, oncoming});
         std::vector<Vec3> posts;
         for (const float sx : {-1.0f, 1.0f})
             for (const float sz : {-1.0f, 1.0f}) {
