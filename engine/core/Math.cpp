@@ -117,11 +117,7 @@ Vec3 slerp(const Vec3& a, const Vec3& b, float t) {
     return (part * (a / la)) * (la + (lb - la) * t);
 }
 
-float clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
-float clamp01(float x) { return clamp(x, 0.0f, 1.0f); }
-float lerp(float v, float t, float f) { return v + (t - v) * clamp01(f); }
 Vec3 lerp(const Vec3& v, const Vec3& t, float f) { return v + (t - v) * clamp01(f); }
-float lerpUnclamped(float v, float t, float f) { return v + (t - v) * f; }
 
 float inverseLerp(float a, float b, float x) {
     if (a == b) return 0.0f;

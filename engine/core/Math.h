@@ -54,12 +54,13 @@ Quat slerp(const Quat& a, const Quat& b, float t);
 Quat lerp(const Quat& a, const Quat& b, float t);
 Vec3 slerp(const Vec3& a, const Vec3& b, float t);
 
-float clamp(float x, float lo, float hi);
-float clamp01(float x);
+// Inline: every physics step of every vehicle calls these several times.
+inline float clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+inline float clamp01(float x) { return clamp(x, 0.0f, 1.0f); }
 // v + (t - v) * f with f limited to 0..1 ("eases toward t by f").
-float lerp(float v, float t, float f);
+inline float lerp(float v, float t, float f) { return v + (t - v) * clamp01(f); }
 Vec3 lerp(const Vec3& v, const Vec3& t, float f);
-float lerpUnclamped(float v, float t, float f);
+inline float lerpUnclamped(float v, float t, float f) { return v + (t - v) * f; }
 float inverseLerp(float a, float b, float x);
 // t when within d, else one step of d toward t ("moves toward t by at most d").
 float moveTowards(float v, float t, float d);

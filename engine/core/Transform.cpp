@@ -47,6 +47,7 @@ void Transform::unwatch() {
 }
 
 void Transform::markDirty() {
+    staleRead_ = false;
     ++ownVersion_;
     ++poseEpoch_;
     enterJournal();
@@ -93,9 +94,15 @@ void Transform::refreshWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    staleRead_ = false;
 }
 
 Vec3 Transform::stalePosition() const {
+    if (staleRead_) {
+        refreshWorld();
+        return Vec3(world_[3]);
+    }
+    staleRead_ = true;
     if (parent_ == nullptr) return localPosition_;
     // The last column of parent x trs(local), summed in the order of the matrix product.
     const Mat4& m = parent_->localToWorld();

@@ -59,7 +59,8 @@ public:
     // A stale transform's position is worked out from its parent's pose alone, with the
     // arithmetic of the full rebuild (the same value), leaving the rest of its world pose
     // to be rebuilt when it is read: a pose that is written again before anyone reads
-    // it (a wheel turning every step) is not rebuilt for one position read.
+    // it (a wheel turning every step) is not rebuilt for one position read. A second
+    // read with no write in between rebuilds it (a pose that stays put, read often).
     Vec3 position() const { return dirty_ ? stalePosition() : Vec3(world_[3]); }
     Quat rotation() const {
         localToWorld();
@@ -156,6 +157,7 @@ private:
     // dirty too (reading a pose cleans the ancestors first), so marking stops at the
     // first one already marked.
     mutable bool dirty_ = false;
+    mutable bool staleRead_ = false;  // the position was read while stale, since the last write
     uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
     MoveJournal* journal_ = nullptr;
     void* watchNote_ = nullptr;

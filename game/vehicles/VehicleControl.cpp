@@ -306,18 +306,21 @@ void VehicleControl::fixedUpdate() {
     const CarFrame frame{transform().up(), transform().lossyScale().x};
     float rpmSum = 0;
     int driven = 0;
+    // The wheels turn only in the physics step: each one's rate is read once here.
+    std::array<float, kWheelCount> rpm{};
     for (int i = 0; i < kWheelCount; ++i) {
         WheelData& w = wheelData[size_t(i)];
         engine::WheelCollider& c = *parts.colliders[size_t(i)];
+        rpm[size_t(i)] = c.rpm();
         if (w.drive) {
             rpmSum += NeutralGear || (brake && currentGear <= 1) ? carSetting.idleRPM * accel
-                                                                 : c.rpm();
+                                                                 : rpm[size_t(i)];
             ++driven;
         }
         wheelBrakesAndGrip(i, w, c);
         wheelFriction(c);
         boost(*parts.nitro, dt);
-        wheelModelAndEffects(i, w, *parts.models[size_t(i)], c, dt, frame);
+        wheelModelAndEffects(i, w, *parts.models[size_t(i)], c, rpm[size_t(i)], dt, frame);
         if (!c.isGrounded() && velocity.y > -kAirbornePushFallLimit) rb.addForce(Vec3(0, -kAirbornePush, 0));
     }
 
@@ -326,7 +329,8 @@ void VehicleControl::fixedUpdate() {
     if (motorRPM > kMaxRPM) motorRPM = kOverRevRPM;
 
     const float torque = engineTorque();
-    for (size_t i = 0; i < wheelData.size(); ++i) torqueAndSteering(wheelData[i], *parts.colliders[i], torque);
+    for (size_t i = 0; i < wheelData.size(); ++i)
+        torqueAndSteering(wheelData[i], *parts.colliders[i], rpm[i], torque);
     if (ai.vehicleStatus != VehicleStatus::EmptyOff) engineSound(parts.engineSource);
 }
 
@@ -461,8 +465,8 @@ void VehicleControl::boost(engine::AudioSource& nitro, float dt) {
 }
 
 void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c,
-                                          float dt, const CarFrame& car) {
-    const float spin = finiteOr0(w.spinAngle + dt * c.rpm() * 360 / 60);
+                                          float rpm, float dt, const CarFrame& car) {
+    const float spin = finiteOr0(w.spinAngle + dt * rpm * 360 / 60);
     // Within one turn already, the wrap gives the angle back unchanged.
     w.spinAngle = spin > 0 && spin < 360 ? spin : math::repeat(spin, 360);
     w.modelSteerAngle = math::lerp(w.modelSteerAngle, c.steerAngle(), 0.1f);
@@ -543,9 +547,9 @@ float VehicleControl::steerDivisor(float speed, float maxSteerAngle) {
     return math::clamp(speed / maxSteerAngle, 1, std::max(maxSteerAngle, 1.0f));
 }
 
-void VehicleControl::torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque) {
+void VehicleControl::torqueAndSteering(WheelData& w, engine::WheelCollider& c, float rpm, float torque) {
     if (w.drive) {
-        if (std::abs(c.rpm()) >= std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+        if (std::abs(rpm) >= std::abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
             c.setMotorTorque(0);
         } else if ((speed < carSetting.LimitForwardSpeed && currentGear > 0) ||
                    (speed < carSetting.LimitBackwardSpeed && currentGear == 0)) {

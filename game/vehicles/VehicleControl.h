@@ -123,11 +123,11 @@ private:
         engine::Vec3 up;
         float scaleX;
     };
-    void wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c, float dt,
-                              const CarFrame& car);
+    void wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c, float rpm,
+                              float dt, const CarFrame& car);
     void wheelEffects(int index, const engine::WheelHit& hit, float dt);
     float engineTorque() const;
-    void torqueAndSteering(WheelData& w, engine::WheelCollider& c, float torque);
+    void torqueAndSteering(WheelData& w, engine::WheelCollider& c, float rpm, float torque);
     void engineSound(engine::AudioSource* source);
     static float steerDivisor(float speed, float maxSteerAngle);
 
