@@ -357,8 +357,8 @@ std::optional<engine::Vec3> AIVehicle::laneHeld() const {
     // A tight turn passes close to its corner: every right turn, and a left one from a
     // one-way street (its left-hand lane runs along the kerb); a left turn from a two-way
     // road crosses the lanes that leave by it and swings wide by itself. A tight turn is held
-    // until the exit lane's centre line is kTurnIn ahead, and at least until the car is
-    // level with the junction object.
+    // until the exit lane's centre line is kTurnIn ahead or, into a far lane, until the car
+    // is kTurnEarly before the junction object.
     const engine::Vec3 across{out.z, 0, -out.x};
     const float facing = glm::dot(in, across);
     if (std::abs(facing) < 0.3f) return std::nullopt;
@@ -366,7 +366,8 @@ std::optional<engine::Vec3> AIVehicle::laneHeld() const {
     const engine::Vec3 exitAt = next->transform().position();
     const engine::Vec3 car = transform().position();
     const float fromJunction = glm::dot(exitAt - at, across) / facing;
-    if (glm::dot(exitAt - car, across) / facing <= std::max(kTurnIn, fromJunction)) return std::nullopt;
+    const float turnAt = std::max(kTurnIn, fromJunction + kTurnEarly);
+    if (glm::dot(exitAt - car, across) / facing <= turnAt) return std::nullopt;
     return at + in * (glm::dot(car - at, in) + kLaneLookAhead);
 }
 

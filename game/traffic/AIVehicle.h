@@ -75,10 +75,12 @@ public:
     static constexpr float kTurnSpeed = 10;
     static constexpr float kTightTurnSpeed = 7;
     // In a junction a car on a tight turn (right, or left from a one-way street) keeps to
-    // the lane it arrived by, looking kLaneLookAhead m down it, until it is level with the
-    // junction object and its exit lane's centre line is at most kTurnIn m ahead; only then
-    // does it turn for the exit: it swings round the corner instead of cutting it.
+    // the lane it arrived by, looking kLaneLookAhead m down it, until its exit lane's centre
+    // line is at most kTurnIn m ahead (into a far lane: until it is kTurnEarly m before the
+    // junction object); only then does it turn for the exit: it swings round the corner
+    // instead of cutting it, and does not run wide past a far exit lane.
     static constexpr float kTurnIn = 2.5f;
+    static constexpr float kTurnEarly = 1.5f;
     static constexpr float kLaneLookAhead = 8;
     // A car on the throttle that stays below kStuckSpeed for kStuckTime s with no probe
     // hit backs off for kBackOffTime s, steering mirrored.
