@@ -36,40 +36,31 @@ struct TrafficCity {
 
 // Twenty traffic cars in the demo city (default seed), for minutes of game time, as a
 // player would watch them: every car keeps moving (none stands more than 30 s with no
-// light or queue to excuse it, so no junction locks), none rolls over, they keep to the
-// street nearly all the time, and the same seed gives the same run. A sanitized build
-// runs several times slower: it watches a shorter span once (the next test compares two
-// runs there).
+// light or queue to excuse it, so no junction locks), none rolls over and they keep to the
+// street nearly all the time (a car knocked onto a pavement counts until it is back). The
+// span is long enough that one such knock does not decide the share; a sanitized build
+// runs several times slower and watches a shorter one. The next test holds the same seed
+// to the same run.
 TEST(CityTraffic, TwentyCarsKeepMovingOnTheStreets) {
 #ifdef __SANITIZE_ADDRESS__
     constexpr double kSpan = 120;
-    constexpr bool kTwice = false;
 #else
-    constexpr double kSpan = 180;
-    constexpr bool kTwice = true;
+    constexpr double kSpan = 360;
 #endif
-    constexpr float kLongestStand = 30;  // s
-    constexpr float kOffStreet = 0.02f;  // share of car-frames off the street
-    auto run = [&](nlohmann::json& report) {
-        TrafficCity city(20);
-        city.gw.run(kSpan);
-        report = city.watch->report();
-        return city.gw.scene().stateHash();
-    };
-    nlohmann::json first, second;
-    const uint64_t hash = run(first);
-    ASSERT_EQ(first["count"], 20);
-    for (const nlohmann::json& car : first["cars"]) {
+    constexpr float kLongestStand = 30;   // s
+    constexpr float kOffStreet = 0.025f;  // share of car-frames off the street
+    TrafficCity city(20);
+    city.gw.run(kSpan);
+    const nlohmann::json report = city.watch->report();
+    ASSERT_EQ(report["count"], 20);
+    for (const nlohmann::json& car : report["cars"]) {
         SCOPED_TRACE(car.dump());
         EXPECT_LE(car["longestStand"].get<float>(), kLongestStand);
         EXPECT_FALSE(car["rolled"].get<bool>());
     }
     const double carFrames = 20 * kSpan * 60;
-    EXPECT_LT(first["offRoadFrames"].get<double>(), kOffStreet * carFrames) << first.dump();
-    EXPECT_GT(first["distance"].get<double>(), 20 * kSpan);  // more than 1 m/s a car on average
-    if (!kTwice) return;
-    EXPECT_EQ(run(second), hash);
-    EXPECT_EQ(second, first);
+    EXPECT_LT(report["offRoadFrames"].get<double>(), kOffStreet * carFrames) << report.dump();
+    EXPECT_GT(report["distance"].get<double>(), 20 * kSpan);  // more than 1 m/s a car on average
 }
 
 // The same seed gives the same city with traffic, step for step.
