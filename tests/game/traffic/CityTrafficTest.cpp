@@ -39,16 +39,18 @@ struct TrafficCity {
 // light or queue to excuse it, so no junction locks), none rolls over and they keep to the
 // street nearly all the time (a car knocked onto a pavement counts until it is back). The
 // span is long enough that one such knock does not decide the share; a sanitized build
-// runs several times slower and watches a shorter one. The next test holds the same seed
-// to the same run.
+// runs several times slower and watches a shorter one, with a looser share. The next test
+// holds the same seed to the same run.
 TEST(CityTraffic, TwentyCarsKeepMovingOnTheStreets) {
+    // Share of car-frames off the street. Over the shorter span one early knock weighs more.
 #ifdef __SANITIZE_ADDRESS__
     constexpr double kSpan = 120;
+    constexpr float kOffStreet = 0.05f;
 #else
     constexpr double kSpan = 360;
+    constexpr float kOffStreet = 0.025f;
 #endif
-    constexpr float kLongestStand = 30;   // s
-    constexpr float kOffStreet = 0.025f;  // share of car-frames off the street
+    constexpr float kLongestStand = 30;  // s
     TrafficCity city(20);
     city.gw.run(kSpan);
     const nlohmann::json report = city.watch->report();
