@@ -377,7 +377,13 @@ bool prepare(PhysicsWorld& world, BodyRec& b, float h, Pending& p, std::vector<W
     for (WheelRec* w : b.wheels)
         if (w->comp->isActiveAndEnabled() && w->comp->motorTorque() != 0) driven = true;
     if (dynamic && !body.isActive()) {
-        if (!driven) return false;  // a parked body sleeps with its wheels as they were
+        if (!driven) {
+            // A parked body sleeps with its wheels as they were, only no longer turning:
+            // a body at rest carries its wheels with it (left spinning, a parked car's wheel
+            // models would creep round by what the last step left over).
+            for (WheelRec* w : b.wheels) w->omega = 0;
+            return false;
+        }
         body.activate(true);
     }
     WheelSolver::shareMass(b);

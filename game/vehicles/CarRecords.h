@@ -116,6 +116,11 @@ struct WheelData {
     bool drive = false;
     float colliderBaseY = 0;        // local height of the collider object at creation: the
                                     // highest a wheel model is moved to
+    // The model's turn and pose as last written, so that a wheel at rest (a parked car's)
+    // is not worked out and written again every step.
+    float spinWritten = 0, steerWritten = 0;
+    engine::Vec3 positionWritten{0};
+    engine::Quat rotationWritten{0, 0, 0, 0};
 };
 
 }  // namespace game

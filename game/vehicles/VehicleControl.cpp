@@ -486,7 +486,18 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Trans
         if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
         y = w.startPosition.y - carWheels.setting.Distance;
     }
-    model.setLocalPositionAndRotation({local.x, y, local.z}, wheelTurn(w.spinAngle, w.modelSteerAngle));
+    // The same turn and height written again would leave the same pose (bit for bit): only
+    // a changed one, or one that someone else moved, is written.
+    const Vec3 position{local.x, y, local.z};
+    if (sameBits(w.spinAngle, w.spinWritten) && sameBits(w.modelSteerAngle, w.steerWritten) &&
+        sameBits(position, w.positionWritten) && sameBits(local, w.positionWritten) &&
+        sameBits(model.localRotation(), w.rotationWritten))
+        return;
+    model.setLocalPositionAndRotation(position, wheelTurn(w.spinAngle, w.modelSteerAngle));
+    w.spinWritten = w.spinAngle;
+    w.steerWritten = w.modelSteerAngle;
+    w.positionWritten = model.localPosition();
+    w.rotationWritten = model.localRotation();
 }
 
 void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float dt) {

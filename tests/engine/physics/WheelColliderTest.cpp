@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/physics/BoxCollider.h"
@@ -372,6 +373,37 @@ TEST(WheelSlope, BrakedCarStandsOnASlope) {
         const Vec3 start = car.root->transform().position();
         s.steps(500);  // ten seconds
         EXPECT_LT(glm::distance(car.root->transform().position(), start), 0.05f);
+    }
+}
+
+// A car set down and left, braked or not: once its body sleeps its wheels no longer turn,
+// so the wheel models stand still however long it waits (left with the last step's spin,
+// a parked car's wheels crept round for ever).
+TEST(WheelSlope, AParkedCarsWheelsStopTurningWhenItSleeps) {
+    for (const float brake : {0.0f, 3000.0f}) {
+        SCOPED_TRACE(brake);
+        PhysicsScene s;
+        s.groundBox(0, 400);
+        Car car = s.car({0, 0.8f, 0});
+        for (WheelCollider* w : car.wheels) w->setBrakeTorque(brake);
+        int frames = 0;
+        while (!car.body->isSleeping() && frames < 1500) s.steps(1), ++frames;
+        s.steps(1);  // the first step it sleeps through
+        ASSERT_TRUE(car.body->isSleeping());
+        std::array<Quat, 4> at;
+        for (size_t i = 0; i < 4; ++i) {
+            Vec3 p;
+            car.wheels[i]->worldPose(p, at[i]);
+            EXPECT_EQ(car.wheels[i]->rpm(), 0) << "wheel " << i;
+        }
+        s.steps(600);
+        ASSERT_TRUE(car.body->isSleeping());
+        for (size_t i = 0; i < 4; ++i) {
+            Vec3 p;
+            Quat r;
+            car.wheels[i]->worldPose(p, r);
+            EXPECT_EQ(r, at[i]) << "wheel " << i << " turned while its car slept";
+        }
     }
 }
 
