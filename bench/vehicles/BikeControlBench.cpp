@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/vehicles/Frames.h"
 #include "bench/vehicles/Weave.h"
 #include "content/city/TrackBuilder.h"
 #include "content/models/BikeModel.h"
@@ -125,14 +126,10 @@ void BM_FixedTorqueBikes(benchmark::State& state) {
         for (int i = 0; i < kBikes; ++i) fronts[size_t(i)]->setSteerAngle(bench_vehicles::weave(frame, i) * kLock);
         ++frame;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    bench_vehicles::runFrames(state, kWarmUpFrames, [&] {
         steer();
         s.run(1);
-    }
-    for (auto _ : state) {
-        steer();
-        s.run(1);
-    }
+    });
     state.counters["v"] = meanSpeed(bikes);
     state.SetItemsProcessed(state.iterations() * kBikes);
 }
@@ -160,14 +157,10 @@ void BM_BikeControlBikes(benchmark::State& state) {
         }
         ++frame;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    bench_vehicles::runFrames(state, kWarmUpFrames, [&] {
         command();
         s.run(1);
-    }
-    for (auto _ : state) {
-        command();
-        s.run(1);
-    }
+    });
     state.counters["v"] = meanSpeed(bikes);
     state.SetItemsProcessed(state.iterations() * kBikes);
 }

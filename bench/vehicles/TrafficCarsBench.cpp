@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/vehicles/Frames.h"
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityParser.h"
@@ -95,14 +96,10 @@ void BM_CommandedCars(benchmark::State& state) {
         }
         ++frame;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    bench_vehicles::runFrames(state, kWarmUpFrames, [&] {
         command();
         city.world.tick(kFrame);
-    }
-    for (auto _ : state) {
-        command();
-        city.world.tick(kFrame);
-    }
+    });
     state.counters["cars"] = double(city.cars.size());
     state.counters["v"] = city.meanSpeed();
     state.SetItemsProcessed(state.iterations() * int64_t(city.cars.size()));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/vehicles/Frames.h"
 #include "bench/vehicles/Weave.h"
 #include "content/city/TrackBuilder.h"
 #include "content/models/CarModel.h"
@@ -118,14 +119,10 @@ void BM_FixedTorqueCars(benchmark::State& state) {
             for (WheelCollider* c : fronts[size_t(i)]) c->setSteerAngle(bench_vehicles::weave(frame, i) * kLock);
         ++frame;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    bench_vehicles::runFrames(state, kWarmUpFrames, [&] {
         steer();
         s.run(1);
-    }
-    for (auto _ : state) {
-        steer();
-        s.run(1);
-    }
+    });
     state.counters["v"] = meanSpeed(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
@@ -158,14 +155,10 @@ void BM_VehicleControlCars(benchmark::State& state) {
         }
         ++frame;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    bench_vehicles::runFrames(state, kWarmUpFrames, [&] {
         command();
         s.run(1);
-    }
-    for (auto _ : state) {
-        command();
-        s.run(1);
-    }
+    });
     state.counters["v"] = meanSpeed(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
