@@ -90,6 +90,13 @@ struct Scene100 {
     }
 };
 
+// The share of `cars` whose bodies sleep.
+float asleep(const std::vector<GameObject*>& cars) {
+    int n = 0;
+    for (const GameObject* c : cars) n += c->getComponent<RigidBody>()->isSleeping() ? 1 : 0;
+    return float(n) / float(cars.size());
+}
+
 float meanSpeed(const std::vector<GameObject*>& cars) {
     float sum = 0;
     for (const GameObject* c : cars) sum += glm::length(c->getComponent<RigidBody>()->velocity());
@@ -206,6 +213,10 @@ BENCH_COMPARE(BM_VehicleControlCars, BM_FixedTorqueCars, 1.25);
 // The brake torque the controller holds on every wheel of a car with the throttle
 // released (its engine brake).
 constexpr float kParkedBrake = 1000;
+// Both kinds of parked cars settle and their bodies sleep within about 180 frames: the
+// measured frames are those of cars at rest (the counter "asleep", the share of sleeping
+// bodies at the end, says so).
+constexpr int kParkedWarmUpFrames = 300;
 
 void BM_BareParkedCars(benchmark::State& state) {
     Scene100 s;
@@ -215,9 +226,11 @@ void BM_BareParkedCars(benchmark::State& state) {
         car.transform().setPosition(s.slot(i) + Vec3(0, 1, 0));
         car.getComponent<RigidBody>()->setCenterOfMass(kCentreOfMass);
         bareWheels(car, radius, 0, kParkedBrake);
+        s.cars.push_back(&car);
     }
-    s.run(kWarmUpFrames);
+    s.run(kParkedWarmUpFrames);
     for (auto _ : state) s.run(1);
+    state.counters["asleep"] = asleep(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
 BENCHMARK(BM_BareParkedCars)->Unit(benchmark::kMillisecond);
@@ -231,9 +244,11 @@ void BM_ParkedCars(benchmark::State& state) {
         fitting.status = game::VehicleStatus::EmptyOff;
         fitting.wheelRadius = content::CarModel::dimensions(content::CarBody::Sedan).wheelRadius;
         game::CarTemplates::equip(car, fitting);
+        s.cars.push_back(&car);
     }
-    s.run(kWarmUpFrames);
+    s.run(kParkedWarmUpFrames);
     for (auto _ : state) s.run(1);
+    state.counters["asleep"] = asleep(s.cars);
     state.SetItemsProcessed(state.iterations() * kCars);
 }
 BENCHMARK(BM_ParkedCars)->Unit(benchmark::kMillisecond);
