@@ -24,6 +24,11 @@ namespace {
 // Bodies slower than these for a while go to sleep (m/s, rad/s).
 constexpr float kSleepLinear = 0.05f;
 constexpr float kSleepAngular = 0.05f;
+// A member collider's frame in its body, worked out from world poses, is trusted to this share
+// of its distance from the origin (a few roundings of a float) and its turn to this sine of
+// half the angle (about 0.0001 degrees).
+constexpr float kPoseRounding = 1e-6f;
+constexpr float kTurnRounding = 1e-6f;
 
 Vec3 colliderCenter(const Collider& c) {
     switch (c.kind()) {
@@ -202,10 +207,16 @@ void PhysicsWorld::bindCollider(ColliderRec& c) {
     if (sameShape) {
         const btTransform world = frameOf(comp);
         if (isMember) {
+            // A collider on the body's own object cannot move within it (a new centre is a
+            // new shape); another one has moved when its frame in the body's differs by more
+            // than the rounding of poses this far from the origin.
+            if (&comp.gameObject() == owner->object) return;
             const btTransform local = bodyFrameOf(*owner).inverse() * world;
             const btTransform& old = c.localToBody;
-            const bool moved = (local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
-                               std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1) > 1e-7f;
+            const float reach = 1 + world.getOrigin().length();
+            const btQuaternion turn = old.getRotation().inverse() * local.getRotation();
+            const bool moved = (local.getOrigin() - old.getOrigin()).length() > kPoseRounding * reach ||
+                               btVector3(turn.x(), turn.y(), turn.z()).length() > kTurnRounding;
             if (moved) {
                 owner->rebuild = true;
                 queue(*owner);

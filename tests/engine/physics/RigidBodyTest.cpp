@@ -3,6 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsScene.h"
 
@@ -246,3 +247,40 @@ TEST(RigidBody, InterpolationShowsPosesBetweenSteps) {
 }
 
 }  // namespace
+
+// A figure that game code turns every frame, far from the origin, with colliders on its own
+// object and on a child, is the same body all along: its shape is not built again (which would
+// drop its contacts and joints) just because its colliders' frames, worked out from world
+// poses, round differently each time.
+TEST(RigidBody, TurningABodyByCodeDoesNotBuildItAgain) {
+    for (const Vec3 at : {Vec3(0, 1, 0), Vec3(1500, 1, -1200)}) {
+        SCOPED_TRACE(at.x);
+        PhysicsScene s;
+        RigidBody& figure = s.dynamicBox(at, Vec3(0.5f), 70);
+        figure.setUseGravity(false);
+        GameObject& arm = s.create("Arm", &figure.transform());
+        arm.transform().setLocalPosition({0.4f, 0.3f, 0.1f});
+        arm.transform().setLocalRotation(glm::angleAxis(0.3f, Vec3(0, 0, 1)));
+        arm.addComponent<BoxCollider>().setSize({0.6f, 0.1f, 0.1f});
+        s.steps(1);
+        auto shapeOf = [&] {
+            const btCollisionObjectArray& all = s.physics.impl().dynamics().getCollisionObjectArray();
+            for (int i = 0; i < all.size(); ++i)
+                if (const btRigidBody* b = btRigidBody::upcast(all[i]))
+                    if (static_cast<const physics_detail::BodyRec*>(b->getUserPointer())->comp == &figure)
+                        return b->getCollisionShape();
+            return static_cast<const btCollisionShape*>(nullptr);
+        };
+        const btCollisionShape* built = shapeOf();
+        ASSERT_NE(built, nullptr);
+        for (int i = 1; i <= 120; ++i) {
+            figure.transform().setRotation(glm::angleAxis(0.05f * float(i), Vec3(0, 1, 0)));
+            s.steps(1);
+            ASSERT_EQ(shapeOf(), built) << "built again at frame " << i;
+        }
+        // Moving the child within the figure still does.
+        arm.transform().setLocalPosition({0.45f, 0.3f, 0.1f});
+        s.steps(1);
+        EXPECT_NE(shapeOf(), built);
+    }
+}
