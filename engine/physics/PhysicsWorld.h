@@ -105,6 +105,10 @@ struct WheelRec {
 
 struct JointRec {
     Joint* comp = nullptr;
+    // The joint's object and the id of the body it names, kept here so that a body being
+    // rebuilt finds the joints naming it without reading every joint component.
+    const GameObject* object = nullptr;
+    HandleId connected;
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;
@@ -121,7 +125,6 @@ struct BodyRec {
     std::vector<ColliderRec*> riders;   // triggers and meshes that follow the body
     std::vector<WheelRec*> wheels;
     std::vector<MeshRayBatch::Near> wheelGround;  // the ground meshes' triangles near the wheels
-    std::vector<JointRec*> joints;
     Vec3 comLocal{0};                    // object space
     btVector3 comOffset{0, 0, 0};        // body frame: centre of mass minus object origin
     Vec3 inertia{1};

@@ -270,8 +270,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
     // Joints hold frames relative to the centre of mass: they are made again. The joints
     // naming this body are told by the id they hold, without resolving every reference.
     for (JointRec* jr : jointList_)
-        if (jr->a == &b || jr->b == &b || jr->comp->connected_.id() == comp.id() ||
-            &jr->comp->gameObject() == b.object) {
+        if (jr->a == &b || jr->b == &b || jr->connected == comp.id() || jr->object == b.object) {
             removeJointConstraint(*jr);
             queue(*jr);
         }

@@ -15,6 +15,8 @@ void PhysicsWorld::addJoint(Joint& j) {
     bindScene(j.scene());
     auto rec = std::make_unique<JointRec>();
     rec->comp = &j;
+    rec->object = &j.gameObject();
+    rec->connected = j.connected_.id();
     j.rec_ = rec.get();
     j.world_ = this;
     jointList_.push_back(rec.get());
@@ -36,6 +38,7 @@ void PhysicsWorld::removeJoint(Joint& j) {
 void PhysicsWorld::jointChanged(Joint& j) {
     auto it = joints_.find(&j);
     if (it == joints_.end()) return;
+    it->second->connected = j.connected_.id();
     removeJointConstraint(*it->second);
     queue(*it->second);
 }

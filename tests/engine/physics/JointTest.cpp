@@ -102,4 +102,28 @@ TEST(Joints, TheSameRagdollFallsTheSameWayInEveryWorld) {
     EXPECT_EQ(first, fall());
 }
 
+// A joint told its connected body after it was switched on, while that body (kinematic,
+// without colliders) stays out of the library's world: the joint cannot be made and the
+// box falls. Once the body gets a collider and comes in, the joint is made and holds the
+// box's anchor where it is then.
+TEST(Joints, AJointNamingABodyOutOfTheWorldIsMadeWhenTheBodyComesIn) {
+    PhysicsScene s;
+    GameObject& hook = s.create("Hook");
+    hook.transform().setPosition({0, 5, 0});
+    RigidBody& hookBody = hook.addComponent<RigidBody>();
+    hookBody.setKinematic(true);
+    RigidBody& box = s.dynamicBox({0.5f, 5, 0}, {0.4f, 0.4f, 0.4f}, 2);
+    auto& joint = box.gameObject().addComponent<ConeTwistJoint>();
+    joint.setAnchor({-0.5f, 0, 0});
+    joint.setAxis({1, 0, 0});
+    s.steps(1);
+    joint.setConnectedBody(&hookBody);
+    s.steps(10);
+    const Vec3 anchorWhenMade = box.transform().transformPoint({-0.5f, 0, 0});
+    EXPECT_LT(anchorWhenMade.y, 4.9f);  // fell, held by nothing
+    hook.addComponent<BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
+    s.steps(60);
+    EXPECT_LT(glm::length(box.transform().transformPoint({-0.5f, 0, 0}) - anchorWhenMade), 0.05f);
+}
+
 }  // namespace
