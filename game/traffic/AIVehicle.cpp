@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "content/models/ContentLayers.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Gizmos.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/GizmoObject.h"
@@ -104,6 +106,12 @@ void AIVehicle::update() {
 
     const ProbeResult probed = castProbes();
     if (glm::distance(raycastPoint->position(), playerTarget->position()) < kPlayerBrakeDistance) AIBrake = true;
+    // A car that queues waits for the queue to move instead of backing out of it (a
+    // blockage it met before the car ahead began to wait ends).
+    if (queued) {
+        blocked = false;
+        hornWaitTimer = reverseTimer = clearTimer = 0;
+    }
     if (blocked) recover(probed.anyHit, dt);
 
     if (AIBrake || blocked)
@@ -114,6 +122,7 @@ void AIVehicle::update() {
     // swerving round it onto the pavement.
     const float avoidTarget = queued ? 0.0f : (probed.rightSteer + probed.leftSteer) * 50;
     avoidSteer = math::smoothStep(avoidSteer, avoidTarget, 5 * dt);
+    keepToStreet();
     // While a blockage is being backed out of, or the car backs off, the steering is mirrored.
     const float divisor = reverseTimer == 0 && backOffTimer == 0 ? 60.0f : -40.0f;
     AISteer = math::smoothStep(AISteer, targetSteerAngle / divisor, steerSpeed / 3);
@@ -136,6 +145,10 @@ void AIVehicle::update() {
 AIVehicle::ProbeResult AIVehicle::castProbes() {
     const engine::Transform& origin = *raycastPoint;
     ProbeResult result;
+    // The first very close hit asks for the horn (the later ones would find it started).
+    auto askHorn = [&](float waitMin, float waitMax) {
+        if (!result.hornWait) result.hornWait = {waitMin, waitMax};
+    };
     const auto probeTable = probes();
     for (int i = 0; i < kProbeCount; ++i) {
         const Probe& probe = probeTable[size_t(i)];
@@ -148,28 +161,35 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
             engine::Physics::raycast(*this, from, direction, length, layerMask, engine::QueryTriggers::Ignore);
         if (!hit) continue;
         const float d = hit->distance;
+        // A vehicle that a side probe sees clear of the car's path (parked at the kerb, or
+        // passing in the next lane) is not in the way: the car neither swerves nor stops for
+        // it. Its nearness still slows the car, and it still counts for queueing.
+        const bool sideProbe = i != 1 && i != 4;
+        const bool clearVehicle = sideProbe && besidePath(*hit);
         switch (i) {
             case 0:
             case 3:
                 if (vehicleSpeed > 10) throttleLevel -= 1;
+                if (clearVehicle) break;
                 result.rightSteer = 10 - d;
-                if (d < 0.5f) startHorn(2, 5);
+                if (d < 0.5f) askHorn(2, 5);
                 break;
             case 2:
             case 5:
                 if (vehicleSpeed > 10) throttleLevel -= 1;
+                if (clearVehicle) break;
                 result.leftSteer = d - 10;
-                if (d < 0.5f) startHorn(2.5f, 5);
+                if (d < 0.5f) askHorn(2.5f, 5);
                 break;
             case 1:
-                if (d < 5) startHorn(5, 10);
+                if (d < 5) askHorn(5, 10);
                 result.rightSteer = 5;
                 break;
             case 4:
                 if (vehicleSpeed > 0) AIBrake = true;
                 break;
         }
-        result.anyHit = true;
+        if (!clearVehicle) result.anyHit = true;
         // Queue behind, or stop beside, a vehicle waiting at a light (or queueing for one)
         // and heading within 120 degrees of this one.
         const engine::Transform* root = hit->gameObject->transform().root();
@@ -181,7 +201,30 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
             }
         }
     }
+    // A queue is no blockage: a queueing car sounds no horn at it (and, in update, waits
+    // for the queue to move instead of backing out of it across the kerb).
+    if (result.hornWait && !queued) startHorn(result.hornWait->first, result.hornWait->second);
     return result;
+}
+
+bool AIVehicle::besidePath(const engine::RaycastHit& hit) const {
+    const engine::RigidBody* body = hit.rigidbody;
+    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
+    if (other == nullptr || other == this) return false;
+    if (std::abs(raycastPoint->inverseTransformPoint(hit.point).x) <= kPathHalfWidth) return false;
+    // One that moves across the car's heading may be about to cross its path.
+    const bool along = std::abs(glm::dot(transform().forward(), body->transform().forward())) > kAlongPath;
+    return along || glm::length(body->velocity()) < kStandingStill;
+}
+
+void AIVehicle::keepToStreet() {
+    if (avoidSteer == 0) return;
+    const float side = avoidSteer > 0 ? 1.0f : -1.0f;
+    const engine::Vec3 at = raycastPoint->transformPoint({side * kKerbSide, 0, kKerbAhead});
+    const std::optional<engine::RaycastHit> ground =
+        engine::Physics::raycast(*this, at + math::kUp, -math::kUp, kKerbDrop + 1, content::ContentLayers::groundMask(),
+                                 engine::QueryTriggers::Ignore);
+    if (!ground || ground->gameObject->tag() != kStreetTag) avoidSteer = 0;
 }
 
 void AIVehicle::startHorn(float waitMin, float waitMax) {
@@ -327,6 +370,7 @@ void AIVehicle::brakeOrBackOff(float dt) {
         backOffTimer = math::moveTowards(backOffTimer, 0, dt);
         AIAccel = forwardSpeed / -100;  // the level at which a blockage is backed out of
         AIBrake = false;
+        if (vehicleSpeed > kBackUpSpeed) AIAccel = 0;  // at walking pace at most, as below
         return;
     }
     // On the throttle and not moving, with no probe to tell why: something the probes do
@@ -340,6 +384,9 @@ void AIVehicle::brakeOrBackOff(float dt) {
     // town speed it spins the car. A negative throttle brakes every wheel, as the player's
     // brake pedal does.
     if (AIBrake && reverseTimer != kReverseTime && vehicleSpeed > kFootBrakeSpeed) AIAccel = forwardSpeed / -50;
+    // Backing up (out of a blockage, or off something unseen) goes no faster than walking
+    // pace: the throttle is let go above it.
+    if (AIAccel < 0 && reverseTimer == kReverseTime && vehicleSpeed > kBackUpSpeed) AIAccel = 0;
 }
 
 std::optional<engine::Vec3> AIVehicle::laneHeld() const {

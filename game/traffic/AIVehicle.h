@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -14,6 +15,7 @@
 namespace engine {
 class AudioSource;
 class GameObject;
+struct RaycastHit;
 class Transform;
 }  // namespace engine
 
@@ -52,8 +54,11 @@ class WaysControl;
 // (kTurnSpeed for a right angle), by letting the throttle go; on a tight turn (right, or
 // left from a one-way street) it turns only when the exit lane is near (kTurnIn), so that
 // it does not cut the corner. It queues behind
-// a car that queues as behind one at the light, without swerving round it; it brakes
-// from speed with every wheel, and backs off whatever holds it when it cannot move on.
+// a car that queues as behind one at the light, without swerving round it, and a queue is
+// no blockage to it (no horn, no backing out of it); it brakes from speed with every wheel,
+// and backs off whatever holds it when it cannot move on, backing up at walking pace at
+// most. A vehicle that a side probe sees clear of its path (parked at the kerb, or in the
+// next lane) slows it but does not make it swerve onto the pavement.
 // Main thread only.
 class AIVehicle : public engine::Component {
 public:
@@ -87,6 +92,25 @@ public:
     static constexpr float kStuckSpeed = 1;
     static constexpr float kStuckTime = 3;
     static constexpr float kBackOffTime = 2;
+    // A side probe's hit on another vehicle more than kPathHalfWidth m to the side of the
+    // probe origin's axis (the front probes start 1 m to either side, at the car's corners)
+    // lies clear of the car's path, when that vehicle stands (slower than kStandingStill
+    // m/s) or heads along the car's heading or against it (the cosine of the angle between
+    // them above kAlongPath).
+    static constexpr float kPathHalfWidth = 1.2f;
+    // The probes' avoidance steers a car no further toward a side where the ground
+    // kKerbAhead m ahead of the probe origin and kKerbSide m to that side (beyond the car's
+    // corner) is not street: it swerves round nothing onto the pavement. The ground is
+    // looked for up to kKerbDrop m below the probe origin.
+    static constexpr float kKerbAhead = 2;
+    static constexpr float kKerbSide = 1.2f;
+    static constexpr float kKerbDrop = 1.5f;
+    static constexpr const char* kStreetTag = "street";
+    static constexpr float kStandingStill = 1;
+    static constexpr float kAlongPath = 0.9f;
+    // Backing up, a car lets the throttle go above this speed (the controller's measure,
+    // about 7 km/h).
+    static constexpr float kBackUpSpeed = 5;
     // Above this speed a braking car brakes every wheel (negative throttle) instead of
     // the back ones alone.
     static constexpr float kFootBrakeSpeed = 8;
@@ -160,8 +184,12 @@ private:
         float rightSteer = 0;
         float leftSteer = 0;
         bool anyHit = false;
+        std::optional<std::pair<float, float>> hornWait;  // s, the wait range of the horn asked for
     };
     ProbeResult castProbes();
+    // Whether `hit` lies on another vehicle clear of the car's path (kPathHalfWidth).
+    bool besidePath(const engine::RaycastHit& hit) const;
+    void keepToStreet();
     void startHorn(float waitMin, float waitMax);
     void recover(bool anyHit, float dt);
     void FollowNodes();

@@ -36,19 +36,20 @@ struct TrafficCity {
 
 // Twenty traffic cars in the demo city (default seed), for minutes of game time, as a
 // player would watch them: every car keeps moving (none stands more than 30 s with no
-// light or queue to excuse it, so no junction locks), none rolls over and they keep to the
-// street nearly all the time (a car knocked onto a pavement counts until it is back). The
-// span is long enough that one such knock does not decide the share; a sanitized build
-// runs several times slower and watches a shorter one, with a looser share. The next test
-// holds the same seed to the same run.
+// light or queue to excuse it, so no junction locks), none rolls over and none leaves the
+// street (a car knocked onto a pavement counts until it is back; the drivers neither
+// swerve round parked cars nor back out of a queue across the kerb, and this run has no
+// car-frame off the street: the share left is a margin for one short knock). A sanitized
+// build runs several times slower and watches a shorter span, where one knock weighs more.
+// The next test holds the same seed to the same run.
 TEST(CityTraffic, TwentyCarsKeepMovingOnTheStreets) {
-    // Share of car-frames off the street. Over the shorter span one early knock weighs more.
+    // Share of car-frames off the street.
 #ifdef __SANITIZE_ADDRESS__
     constexpr double kSpan = 120;
-    constexpr float kOffStreet = 0.05f;
+    constexpr float kOffStreet = 0.005f;
 #else
     constexpr double kSpan = 360;
-    constexpr float kOffStreet = 0.025f;
+    constexpr float kOffStreet = 0.001f;
 #endif
     constexpr float kLongestStand = 30;  // s
     TrafficCity city(20);
