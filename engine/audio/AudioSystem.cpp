@@ -174,8 +174,11 @@ void AudioSystem::mix(size_t frames, float seconds) {
         if (s == nullptr) continue;
         sources_[kept++] = sources_[i];
         if (!s->isActiveAndEnabled()) continue;
+        // Every source keeps its position of this block, so that one starting in the next
+        // is heard with the speed it has then; only a playing one needs its speed now.
         const Vec3 pos = s->transform().position();
-        const Vec3 vel = s->hasLastPosition_ ? (pos - s->lastPosition_) / seconds : Vec3(0);
+        const Vec3 lastPos = s->lastPosition_;
+        const bool hadLastPos = s->hasLastPosition_;
         s->lastPosition_ = pos;
         s->hasLastPosition_ = true;
         if (!s->isPlaying()) continue;
@@ -200,6 +203,7 @@ void AudioSystem::mix(size_t frames, float seconds) {
                 right = (1 - blend) + blend * fade * kSqrt2 * std::sin(angle);
             }
             if (s->doppler_ > 0 && distance > 1e-4f) {
+                const Vec3 vel = hadLastPos ? (pos - lastPos) / seconds : Vec3(0);
                 const float f = dopplerFactor(-offset / distance, vel, listenerVel, s->doppler_);
                 rate *= 1 + blend * (f - 1);
             }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -8,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "game/vehicles/WheelEffects.h"
 #include "game/vehicles/CarRecords.h"
+#include "game/vehicles/RestRecord.h"
 
 namespace engine {
 class AudioSource;
@@ -86,6 +89,10 @@ public:
     // One gear down; nothing from reverse. An accepted shift blocks shifting for 0.1 s.
     void ShiftDown();
 
+    // A parked car at rest skips its physics steps: its body sleeps, nobody drives it and
+    // its last step changed nothing (see fixedUpdate).
+    bool resting() const { return resting_; }
+
     // The wheel records built at start (empty before), in record order.
     const std::vector<WheelData>& wheels() const { return wheelData; }
 
@@ -107,12 +114,23 @@ private:
         std::array<engine::WheelCollider*, kWheelCount> colliders{};  // physics step only
     };
 
+    // The physics step: at rest (see fixedUpdate) it is skipped.
+    void step(const StepParts& parts);
+    bool mayComeToRest(const AIVehicle& ai, const engine::RigidBody& rb) const;
+    bool stillAtRest();
+    std::optional<uint64_t> posesVersion() const;
+    bool wheelsStill(const StepParts& parts) const;
+    void recordOwn(RestRecord& r) const;
+    void recordStep(RestRecord& r, const StepParts& parts) const;
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
     // step changes anything.
     StepParts requireForStep(bool physicsStep) const;
     void readCommands(AIVehicle& ai);
     void steerWheel();
+    void easeWantedRPM();
+    // The engine's revs follow the driven wheels' mean rate `wheelRPM` through the gear.
+    void easeMotorRPM(float wheelRPM);
     void automaticGearbox();
     void updateLights();
     void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
@@ -141,6 +159,13 @@ private:
     // out and written again every step (a parked car's).
     float steerWritten_ = 0;
     engine::Quat steerRotationWritten_{0, 0, 0, 0};
+    // At rest: a parked car whose body sleeps and whose last step changed nothing it reads
+    // or leaves skips its steps while nothing that step reads changes (see stillAtRest).
+    bool resting_ = false;
+    int restRetry_ = 0;       // physics steps before the next look at whether the car rests
+    uint64_t restPose_ = 0;  // posesVersion() at rest
+    RestRecord restOwn_;      // the controller's own values at rest
+    RestRecord restBefore_, restAfter_;
 };
 
 }  // namespace game

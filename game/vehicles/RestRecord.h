@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace game {
+
+// The bits of what a vehicle's physics step reads and leaves, as its controller takes them
+// to tell whether the step changed anything. A step whose record after it equals the one
+// before it changed nothing, and the same step on the same state would change nothing
+// again.
+//
+// Values are compared as bits: a -0 is not taken for +0, and a NaN equals itself. Padding
+// inside an added struct can only make two records differ, never make differing values
+// look the same, so at worst a step is worked out that could have been skipped.
+class RestRecord {
+public:
+    void clear() { size_ = 0; }
+    template <class T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::memcpy(extend(sizeof(T)), &value, sizeof(T));
+    }
+    // A sequence's length and then its elements.
+    template <class T>
+    void addAll(const std::vector<T>& values) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        add(values.size());
+        if (!values.empty()) std::memcpy(extend(values.size() * sizeof(T)), values.data(), values.size() * sizeof(T));
+    }
+    void add(const std::string& text) {
+        add(text.size());
+        if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
+    }
+
+    bool operator==(const RestRecord& other) const {
+        return size_ == other.size_ && std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0;
+    }
+
+private:
+    // The next `n` bytes of the record, to be written.
+    unsigned char* extend(size_t n) {
+        if (size_ + n > bytes_.size()) grow(size_ + n);
+        unsigned char* at = bytes_.data() + size_;
+        size_ += n;
+        return at;
+    }
+    void grow(size_t bytes);  // to hold at least `bytes`
+
+    // Grown as needed and kept between records, so that a record allocates nothing once
+    // the first has been taken.
+    std::vector<unsigned char> bytes_;
+    size_t size_ = 0;  // bytes of the current record
+};
+
+}  // namespace game

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+#include "game/player/GameControl.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/vehicles/VehicleControl.h"
+#include "tests/game/vehicles/CarScene.h"
+
+using namespace game;
+using namespace vehicles_test;
+using engine::Vec3;
+
+namespace {
+
+// Steps until the parked car has settled, slept and come to rest (about 10 s), and steps
+// watched after what happens to it then.
+constexpr int kParkedSteps = 750;
+constexpr int kWatchedSteps = 250;
+
+// The scene, the parked car's controller values and its wheels' settings after each step.
+struct StepSignature {
+    uint64_t scene;
+    float motorRPM, wantedRPM, slip, impactSlip, speed;
+    std::vector<float> wheels;
+    bool operator==(const StepSignature&) const = default;
+};
+
+StepSignature signature(CarScene& cs, VehicleControl& car) {
+    StepSignature s{cs.scene().stateHash(), car.motorRPM, car.wantedRPM, car.slip, car.impactSlip, car.speed, {}};
+    for (const WheelData& w : car.wheels()) {
+        const engine::WheelCollider& c = *w.collider;
+        s.wheels.insert(s.wheels.end(), {c.forwardFriction().stiffness, c.sidewaysFriction().stiffness,
+                                         c.sidewaysFriction().extremumValue, c.brakeTorque(), c.motorTorque(),
+                                         c.steerAngle(), w.spinAngle, w.modelSteerAngle});
+    }
+    return s;
+}
+
+struct ParkedRun {
+    bool restedBefore = false;  // the parked car was at rest just before the event
+    bool restingAfter = false;  // ... and right after it
+    std::vector<StepSignature> steps;
+};
+
+// A parked car, and behind it a traffic car standing with its throttle released. After
+// kParkedSteps `event` happens to them and both are watched. With `restHeldOff` the
+// parked car's gear lever is kept blocked until the event, which only keeps it from
+// coming to rest (a parked car in reverse with the throttle released never shifts), so
+// the two runs differ in nothing else.
+ParkedRun parkThen(bool restHeldOff, const std::function<void(CarScene&, VehicleControl&, VehicleControl&)>& event) {
+    CarScene cs;
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {0, 0, 20});
+    VehicleControl& traffic = cs.addCar(VehicleStatus::AI, {0, 0, 0});
+    if (restHeldOff) parked.nextShiftTime = 1e9f;
+    cs.steps(kParkedSteps);
+    ParkedRun run;
+    run.restedBefore = parked.resting();
+    parked.nextShiftTime = 0;
+    event(cs, parked, traffic);
+    cs.steps(1);
+    run.restingAfter = parked.resting();
+    run.steps.push_back(signature(cs, parked));
+    for (int i = 1; i < kWatchedSteps; ++i) {
+        cs.steps(1);
+        run.steps.push_back(signature(cs, parked));
+    }
+    return run;
+}
+
+}  // namespace
+
+// A parked car at rest skips its steps; whatever wakes it, it goes on exactly as a car that
+// worked out every step of its wait.
+TEST(ParkedRest, AParkedCarAtRestGoesOnAsOneThatWorkedOutEveryStep) {
+    struct Case {
+        const char* name;
+        std::function<void(CarScene&, VehicleControl&, VehicleControl&)> event;
+        bool wakes;  // the event wakes the parked car's body
+    };
+    const Case cases[] = {
+        {"hit by another car", [](CarScene&, VehicleControl&, VehicleControl& traffic) { aiOf(traffic).AIAccel = 1; },
+         false},
+        {"entered and driven away",
+         [](CarScene&, VehicleControl& parked, VehicleControl&) {
+             aiOf(parked).vehicleStatus = VehicleStatus::Player;
+             GameControl::accelFwd = 1;
+         },
+         true},
+        {"moved by game code",
+         [](CarScene&, VehicleControl& parked, VehicleControl&) {
+             parked.transform().setPosition(parked.transform().position() + Vec3(3, 0, 0));
+         },
+         true},
+        {"a wheel model moved by someone else",
+         [](CarScene&, VehicleControl& parked, VehicleControl&) {
+             engine::Transform& model = *parked.wheels()[2].wheelModel;
+             model.setLocalPosition(model.localPosition() + Vec3(0, 0.3f, 0));
+         },
+         false},
+        {"its grip loosened from outside", [](CarScene&, VehicleControl& parked, VehicleControl&) { parked.impactSlip = 2; },
+         false},
+        {"nothing", [](CarScene&, VehicleControl&, VehicleControl&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParkedRun resting = parkThen(false, c.event);
+        const ParkedRun working = parkThen(true, c.event);
+        EXPECT_TRUE(resting.restedBefore);
+        EXPECT_FALSE(working.restedBefore);
+        if (c.wakes) {
+            EXPECT_FALSE(resting.restingAfter);
+        }
+        ASSERT_EQ(resting.steps.size(), working.steps.size());
+        for (size_t i = 0; i < resting.steps.size(); ++i) {
+            if (resting.steps[i] == working.steps[i]) continue;
+            ADD_FAILURE() << "the runs part at step " << i << " after the event";
+            break;
+        }
+    }
+}
+
+// The hit itself: the parked car is pushed, its body wakes and its controller steps again.
+TEST(ParkedRest, AParkedCarAtRestThatIsHitWakesAndIsPushed) {
+    const ParkedRun run = parkThen(false, [](CarScene&, VehicleControl&, VehicleControl& traffic) {
+        aiOf(traffic).AIAccel = 1;
+    });
+    ASSERT_TRUE(run.restedBefore);
+    EXPECT_EQ(run.steps.front().speed, 0);
+    EXPECT_GT(run.steps.back().speed, 1);
+}
