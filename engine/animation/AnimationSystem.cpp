@@ -39,13 +39,14 @@ void AnimationSystem::remove(Animator& animator) {
 
 void AnimationSystem::animate(float deltaTime) {
     std::erase_if(animators_, [](const Ref<Animator>& r) { return r.get() == nullptr; });
-    // A copy: hooks below may enable, disable or destroy animators.
-    const std::vector<Ref<Animator>> frame = animators_;
-    for (const auto& r : frame)
+    // A copy: hooks below may enable, disable or destroy animators. Kept between frames
+    // so that its room is reused.
+    frame_.assign(animators_.begin(), animators_.end());
+    for (const auto& r : frame_)
         if (Animator* a = r.get(); a && a->isActiveAndEnabled()) a->updateState(deltaTime);
 
     Scene& scene = world_->scene();
-    for (const auto& r : frame) {
+    for (const auto& r : frame_) {
         Animator* a = r.get();
         if (a == nullptr || !a->isActiveAndEnabled() || a->controller() == nullptr) continue;
         GameObject& object = a->gameObject();
@@ -55,12 +56,14 @@ void AnimationSystem::animate(float deltaTime) {
             a->applyOwnRootMotion();
     }
 
-    for (const auto& r : frame) {
+    for (const auto& r : frame_) {
         Animator* a = r.get();
         if (a == nullptr || !a->isActiveAndEnabled() || a->controller() == nullptr ||
             !a->controller()->ikPass())
             continue;
         a->beginIK();
+        // With no component to set goals the pass has nothing to solve.
+        if (!overrides(a->gameObject(), Hook::AnimatorIK)) continue;
         scene.send(a->gameObject(), Hook::AnimatorIK, [](Component& c) { c.onAnimatorIK(0); });
         // The hook may have destroyed or switched off the animator.
         if (Animator* again = r.get(); again && again->isActiveAndEnabled()) again->solveIK();

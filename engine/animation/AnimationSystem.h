@@ -31,7 +31,7 @@ private:
 
     World* world_;
     std::vector<Ref<Animator>> animators_;
-    std::vector<Animator*> live_;  // this frame's animators, in registration order
+    std::vector<Ref<Animator>> frame_;  // this frame's animators, in registration order
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/animation/Animator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimationSystem.h"
@@ -61,6 +63,8 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     controller_ = std::move(controller);
     values_.clear();
     dampVelocity_.clear();
+    treeParameters_.clear();
+    for (TreeWeights& m : treeWeights_) m.state = -1;
     current_ = {};
     next_ = {};
     transition_ = -1;
@@ -71,6 +75,11 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     if (!controller_) return;
     for (const auto& p : controller_->parameters()) values_.push_back(p.defaultValue);
     dampVelocity_.assign(values_.size(), 0.0f);
+    for (const auto& state : controller_->states()) {
+        const BlendTree* tree = state.tree.get();
+        treeParameters_.push_back({tree ? controller_->parameterIndex(tree->parameterX()) : -1,
+                                   tree ? controller_->parameterIndex(tree->parameterY()) : -1});
+    }
     current_.state = controller_->defaultState();
 }
 
@@ -164,18 +173,31 @@ void Animator::resetTrigger(std::string_view name) {
 
 // --- States ----------------------------------------------------------------------------
 
+const std::vector<float>& Animator::treeWeights(int state) const {
+    const std::array<int, 2>& index = treeParameters_[size_t(state)];
+    const float x = index[0] >= 0 ? values_[size_t(index[0])] : 0;
+    const float y = index[1] >= 0 ? values_[size_t(index[1])] : 0;
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    for (const TreeWeights& m : treeWeights_)
+        if (m.state == state && same(m.x, x) && same(m.y, y)) return m.weights;
+    TreeWeights& m = treeWeights_[nextTreeWeights_];
+    nextTreeWeights_ = (nextTreeWeights_ + 1) % treeWeights_.size();
+    controller_->states()[size_t(state)].tree->weights(x, y, m.weights);
+    m.state = state;
+    m.x = x;
+    m.y = y;
+    return m.weights;
+}
+
 float Animator::motionLength(int state) const {
     if (!controller_ || state < 0) return 1;
     const auto& s = controller_->states()[size_t(state)];
     if (s.clip) return s.clip->length();
     if (s.tree && !s.tree->children().empty()) {
         const BlendTree& tree = *s.tree;
-        const int px = controller_->parameterIndex(tree.parameterX());
-        const int py = controller_->parameterIndex(tree.parameterY());
-        tree.weights(px >= 0 ? values_[size_t(px)] : 0, py >= 0 ? values_[size_t(py)] : 0, weightScratch_);
+        const std::vector<float>& weights = treeWeights(state);
         float len = 0;
-        for (size_t i = 0; i < tree.children().size(); ++i)
-            len += weightScratch_[i] * tree.children()[i].clip->length();
+        for (size_t i = 0; i < tree.children().size(); ++i) len += weights[i] * tree.children()[i].clip->length();
         return len > 0 ? len : 1;
     }
     return 1;
@@ -293,12 +315,10 @@ void Animator::samplePlaying(const Playing& p, Pose& pose, RootDelta& root) {
     pose = Pose();
     if (!s.tree) return;
     const BlendTree& tree = *s.tree;
-    const int px = controller_->parameterIndex(tree.parameterX());
-    const int py = controller_->parameterIndex(tree.parameterY());
-    tree.weights(px >= 0 ? values_[size_t(px)] : 0, py >= 0 ? values_[size_t(py)] : 0, weightScratch_);
+    const std::vector<float>& weights = treeWeights(p.state);
     float total = 0;
     for (size_t i = 0; i < tree.children().size(); ++i) {
-        const float w = weightScratch_[i];
+        const float w = weights[i];
         if (w <= 0) continue;
         const AnimationClip& clip = *tree.children()[i].clip;
         const double len = clip.length();
@@ -370,7 +390,16 @@ void Animator::beginIK() {
     ik_.bodyPositionSet = ik_.bodyRotationSet = false;
 }
 
+bool Animator::hasIKWork() const {
+    if (ik_.bodyPositionSet || ik_.bodyRotationSet) return true;
+    for (const Goal& goal : ik_.goals)
+        if ((goal.positionSet && goal.positionWeight > 0) || (goal.rotationSet && goal.rotationWeight > 0)) return true;
+    return false;
+}
+
 void Animator::solveIK() {
+    // Most figures set no goal in a pass (pedestrians never do): nothing to look up.
+    if (!hasIKWork()) return;
     std::array<Transform*, kHumanBoneCount> bone;
     for (size_t i = 0; i < kHumanBoneCount; ++i) bone[i] = bones_[i].transform.get();
     auto boneTransform = [&](HumanBone b) { return bone[size_t(b)]; };

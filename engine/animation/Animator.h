@@ -41,7 +41,8 @@ public:
     ~Animator() override;
 
     // Starts over in the controller's default state with its parameters at their
-    // defaults. Null leaves the bones alone from now on.
+    // defaults. Null leaves the bones alone from now on. The controller is taken as it is
+    // then: parameters and states added to it later are not seen.
     void setController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
 
@@ -159,9 +160,14 @@ private:
     void applyOwnRootMotion();
     void beginIK();
     void solveIK();
+    bool hasIKWork() const;  // a body pose or a goal with weight was set in this pass
 
     int parameter(std::string_view name, const char* use) const;
     void warnOnce(std::string_view what) const;
+    // The blend tree's child weights of `state` for the current parameter values. The
+    // last two answers are kept: a state is weighed for its length and again for its
+    // pose in the same update, and a transition weighs two states.
+    const std::vector<float>& treeWeights(int state) const;
     float motionLength(int state) const;
     void samplePlaying(const Playing& p, Pose& pose, RootDelta& root);
     void advance(Playing& p, double seconds) const;
@@ -182,7 +188,15 @@ private:
     Vec3 velocity_{0};
     std::array<Bone, kHumanBoneCount> bones_;
     IKState ik_;
-    mutable std::vector<float> weightScratch_;
+    struct TreeWeights {
+        int state = -1;
+        float x = 0;
+        float y = 0;
+        std::vector<float> weights;
+    };
+    std::vector<std::array<int, 2>> treeParameters_;  // per state: its tree's x and y parameter, -1 none
+    mutable std::array<TreeWeights, 2> treeWeights_;
+    mutable size_t nextTreeWeights_ = 0;
     Pose pose_;
     Pose blendPose_;
     Pose childPose_;

@@ -262,6 +262,28 @@ TEST_F(AnimatorTest, ABlendTreeMixesClipsByParameters) {
     EXPECT_NEAR(a.transform().position().z, 2.0f, 0.01f);
 }
 
+// The mix follows the parameter from one update to the next, also when it comes back to
+// a value it had before or stays put.
+TEST_F(AnimatorTest, ABlendTreeFollowsItsParameterEveryUpdate) {
+    auto slow = std::make_shared<AnimationClip>("slow", 1, true);
+    slow->addEulerKey(HumanBone::Head, 0, Vec3(0, 0, 0));
+    auto fast = std::make_shared<AnimationClip>("fast", 1, true);
+    fast->addEulerKey(HumanBone::Head, 0, Vec3(0, 40, 0));
+    auto tree = std::make_shared<BlendTree>(BlendTree::oneD("Forward"));
+    tree->add(slow, 0).add(fast, 1);
+    auto c = std::make_shared<AnimatorController>();
+    c->addFloat("Forward");
+    c->addState("Move", tree);
+    Animator& a = character(c);
+    for (const float forward : {0.0f, 1.0f, 0.25f, 0.25f, 0.75f, 0.0f}) {
+        a.setFloat("Forward", forward);
+        tw.step(1, kFrame);
+        EXPECT_NEAR(math::angle(a.boneTransform(HumanBone::Head)->localRotation(), math::euler(0, 40 * forward, 0)), 0,
+                    0.1f)
+            << "Forward " << forward;
+    }
+}
+
 }  // namespace
 
 namespace {
