@@ -56,7 +56,7 @@ public:
     // Stops the clip and every one-shot.
     void stop();
     // True while the clip or a one-shot sounds (or would, when muted).
-    bool isPlaying() const;
+    bool isPlaying() const { return playing_ || !oneShots_.empty(); }
     // Plays `clip` once on top of whatever plays, at volume() × volumeScale (limited to
     // 0..1); several may overlap. Null, and any clip while the source is disabled, is ignored.
     void playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1);

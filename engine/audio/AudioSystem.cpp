@@ -167,16 +167,23 @@ void AudioSystem::mix(size_t frames, float seconds) {
     const double outRate = settings_.sampleRate;
 
     // Sources whose component is gone leave the list in the same walk that mixes the
-    // others, each looked up once.
+    // others, each looked up once. Sources of one object (a car's engine, horn, doors...)
+    // sit next to each other in the list: their object's position is read once.
     size_t kept = 0;
+    const Transform* placed = nullptr;
+    Vec3 pos(0);
     for (size_t i = 0; i < sources_.size(); ++i) {
         AudioSource* s = sources_[i].get();
         if (s == nullptr) continue;
-        sources_[kept++] = sources_[i];
+        if (kept != i) sources_[kept] = sources_[i];
+        ++kept;
         if (!s->isActiveAndEnabled()) continue;
         // Every source keeps its position of this block, so that one starting in the next
         // is heard with the speed it has then; only a playing one needs its speed now.
-        const Vec3 pos = s->transform().position();
+        if (&s->transform() != placed) {
+            placed = &s->transform();
+            pos = placed->position();
+        }
         const Vec3 lastPos = s->lastPosition_;
         const bool hadLastPos = s->hasLastPosition_;
         s->lastPosition_ = pos;

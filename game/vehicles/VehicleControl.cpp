@@ -56,12 +56,12 @@ bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// math::euler(spin, steer, 0), worked out without the turn about the forward axis (the
-// unit turn it multiplies by is kept, so the result is the same to the bit).
-engine::Quat wheelTurn(float spin, float steer) {
+// math::euler(spin, steer, 0) from the turn about the up axis by the steer angle, worked
+// out without the turn about the forward axis (the unit turn it multiplies by is kept, so
+// the result is the same to the bit).
+engine::Quat wheelTurn(float spin, const engine::Quat& steerTurn) {
     static const engine::Quat noRoll = glm::angleAxis(0.0f, math::kForward);
-    return glm::angleAxis(steer * math::kDeg2Rad, math::kUp) * glm::angleAxis(spin * math::kDeg2Rad, math::kRight) *
-           noRoll;
+    return steerTurn * glm::angleAxis(spin * math::kDeg2Rad, math::kRight) * noRoll;
 }
 
 // Grip easing of the braking case: slow while rolling, quicker near standstill.
@@ -149,7 +149,7 @@ void VehicleControl::start() {
     }
 }
 
-VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) const {
+VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) {
     StepParts parts;
     AIVehicle& ai = aiVehicle.require();
     parts.ai = &ai;
@@ -168,9 +168,10 @@ VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) const
         parts.models[i] = &wheelData[i].wheelModel.require();
         parts.colliders[i] = &wheelData[i].collider.require();
     }
+    stepLights_.clear();
     if (ai.vehicleStatus != VehicleStatus::EmptyOff) {
-        for (const auto& l : carLights.brakeLights) l.require();
-        for (const auto& l : carLights.reverseLights) l.require();
+        for (const auto& l : carLights.brakeLights) stepLights_.push_back(&l.require());
+        for (const auto& l : carLights.reverseLights) stepLights_.push_back(&l.require());
     }
     if (carParticles.brakeParticlePerfab && !carSetting.hitGround)
         throw engine::MissingReference("carSetting.hitGround (needed with a wheel particle template)");
@@ -380,7 +381,7 @@ void VehicleControl::recordOwn(RestRecord& r) const {
 // wheel particles and sounds.
 void VehicleControl::recordStep(RestRecord& r, const StepParts& parts) const {
     recordOwn(r);
-    r.addAll(wheelData), r.add(steerWritten_), r.add(steerRotationWritten_);
+    r.addAll(wheelData), r.add(steerAnglesWritten_), r.add(steerRotationWritten_);
     const engine::RigidBody& rb = *parts.body;
     const AIVehicle& ai = *parts.ai;
     r.add(time().fixedDeltaTime());
@@ -479,12 +480,21 @@ void VehicleControl::easeMotorRPM(float wheelRPM) {
 void VehicleControl::steerWheel() {
     engine::Transform* steer = carSetting.carSteer.get();
     if (steer == nullptr) return;
-    // The same turn written again would leave the same rotation: only a changed one is
-    // written (bit for bit, so a -0 input is not taken for +0).
-    const float input = steerInput;
-    if (sameBits(input, steerWritten_) && sameBits(steer->localRotation(), steerRotationWritten_)) return;
-    steer->setLocalEulerAngles(steerRestAngles + Vec3(0, 0, input * -120));
-    steerWritten_ = input;
+    // The same turn written again would leave the same rotation: only a changed one (of
+    // the command or of the rest angles) is written, bit for bit, so that a -0 input is
+    // not taken for +0.
+    const Vec3 angles = steerRestAngles + Vec3(0, 0, steerInput * -120);
+    if (sameBits(angles, steerAnglesWritten_) && sameBits(steer->localRotation(), steerRotationWritten_)) return;
+    // math::euler(angles): the turn about up and right (the rest angles, the same every
+    // step) multiplies first, so it is kept for the next turn.
+    const engine::Vec2 rest{angles.x, angles.y};
+    if (!steerRestTurn_.known || !sameBits(rest, steerRestTurn_.angles)) {
+        steerRestTurn_.angles = rest;
+        steerRestTurn_.turn = math::angleAxis(rest.y, math::kUp) * math::angleAxis(rest.x, math::kRight);
+        steerRestTurn_.known = true;
+    }
+    steer->setLocalRotation(steerRestTurn_.turn * math::angleAxis(angles.z, math::kForward));
+    steerAnglesWritten_ = angles;
     steerRotationWritten_ = steer->localRotation();
 }
 
@@ -544,9 +554,9 @@ void VehicleControl::updateLights() {
         l.setEnabled(l.intensity() != 0);
     };
     const float brakeTarget = brake || accel < 0 || speed < 1 ? kLightOn : 0.0f;
-    for (const auto& l : carLights.brakeLights) fade(*l, brakeTarget);
     const float reverseTarget = speed > 2 && currentGear == 0 ? kLightOn : 0.0f;
-    for (const auto& l : carLights.reverseLights) fade(*l, reverseTarget);
+    const size_t brakeLights = carLights.brakeLights.size();
+    for (size_t i = 0; i < stepLights_.size(); ++i) fade(*stepLights_[i], i < brakeLights ? brakeTarget : reverseTarget);
 }
 
 void VehicleControl::wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c) {
@@ -576,18 +586,20 @@ float VehicleControl::frictionStiffness() const {
 }
 
 void VehicleControl::wheelFriction(engine::WheelCollider& c) const {
+    // Once the grip has settled (and the steering is held) the curves come out as they
+    // are: the same curve is not checked and written again.
     const float stiffness = frictionStiffness();
     engine::WheelFrictionCurve fwd = c.forwardFriction();
     fwd.asymptoteValue = 5000;
     fwd.extremumSlip = 2;
     fwd.asymptoteSlip = 20;
     fwd.stiffness = stiffness;
-    c.setForwardFriction(fwd);
+    if (!sameBits(fwd, c.forwardFriction())) c.setForwardFriction(fwd);
     engine::WheelFrictionCurve side = c.sidewaysFriction();
     side.stiffness = stiffness;
     side.extremumSlip = std::abs(steerInput) + 0.3f;
     side.extremumValue = math::clamp(side.extremumValue * speed / 50, 1, 3);
-    c.setSidewaysFriction(side);
+    if (!sameBits(side, c.sidewaysFriction())) c.setSidewaysFriction(side);
 }
 
 void VehicleControl::boost(engine::AudioSource& nitro, float dt) {
@@ -635,7 +647,14 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Trans
         sameBits(position, w.positionWritten) && sameBits(local, w.positionWritten) &&
         sameBits(model.localRotation(), w.rotationWritten))
         return;
-    model.setLocalPositionAndRotation(position, wheelTurn(w.spinAngle, w.modelSteerAngle));
+    // The steer turn changes only while the wheel is steered (never on the back axle).
+    AxisTurn& steerTurn = wheelSteerTurns_[size_t(index)];
+    if (!steerTurn.known || !sameBits(w.modelSteerAngle, steerTurn.degrees)) {
+        steerTurn.degrees = w.modelSteerAngle;
+        steerTurn.turn = glm::angleAxis(w.modelSteerAngle * math::kDeg2Rad, math::kUp);
+        steerTurn.known = true;
+    }
+    model.setLocalPositionAndRotation(position, wheelTurn(w.spinAngle, steerTurn.turn));
     w.spinWritten = w.spinAngle;
     w.steerWritten = w.modelSteerAngle;
     w.positionWritten = model.localPosition();

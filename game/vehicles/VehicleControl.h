@@ -124,15 +124,15 @@ private:
     void recordStep(RestRecord& r, const StepParts& parts) const;
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
-    // step changes anything.
-    StepParts requireForStep(bool physicsStep) const;
+    // step changes anything. The physics step's lights land in stepLights_.
+    StepParts requireForStep(bool physicsStep);
     void readCommands(AIVehicle& ai);
     void steerWheel();
     void easeWantedRPM();
     // The engine's revs follow the driven wheels' mean rate `wheelRPM` through the gear.
     void easeMotorRPM(float wheelRPM);
     void automaticGearbox();
-    void updateLights();
+    void updateLights();  // on stepLights_
     void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
     void wheelFriction(engine::WheelCollider& c) const;
     void boost(engine::AudioSource& nitro, float dt);
@@ -154,10 +154,13 @@ private:
     int torqueBand() const;
 
     std::vector<WheelData> wheelData;
+    // The brake lights, then the reverse lights, as this physics step resolved them (none
+    // while the car is parked and switched off).
+    std::vector<engine::Light*> stepLights_;
     std::array<WheelEffects, kWheelCount> wheelEffects_;
-    // The steering wheel's turn as last written, so that an unchanged one is not worked
-    // out and written again every step (a parked car's).
-    float steerWritten_ = 0;
+    // The steering wheel's angles and turn as last written, so that an unchanged one is not
+    // worked out and written again every step (a parked car's).
+    engine::Vec3 steerAnglesWritten_{0};
     engine::Quat steerRotationWritten_{0, 0, 0, 0};
     // At rest: a parked car whose body sleeps and whose last step changed nothing it reads
     // or leaves skips its steps while nothing that step reads changes (see stillAtRest).
@@ -166,6 +169,20 @@ private:
     uint64_t restPose_ = 0;  // posesVersion() at rest
     RestRecord restOwn_;      // the controller's own values at rest
     RestRecord restBefore_, restAfter_;
+    // Turns worked out again only when their angles change (bit for bit): each wheel
+    // model's steer turn, and the steering wheel's turn by its rest angles.
+    struct AxisTurn {
+        bool known = false;
+        float degrees = 0;
+        engine::Quat turn{1, 0, 0, 0};
+    };
+    std::array<AxisTurn, kWheelCount> wheelSteerTurns_;
+    struct RestTurn {
+        bool known = false;
+        engine::Vec2 angles{0};
+        engine::Quat turn{1, 0, 0, 0};
+    };
+    RestTurn steerRestTurn_;
 };
 
 }  // namespace game

@@ -449,3 +449,39 @@ TEST(Models, WheelModelsAndSteeringWheelMovedByOthersArePutBack) {
         }
     }
 }
+
+// The steering wheel and the steered wheel models follow every new turn of the steering,
+// back to turns they had before and after the steering wheel's rest angles are changed:
+// the steering wheel exactly at its rest angles plus the turn of the command, the front
+// wheel models at their spin and smoothed steer angle.
+TEST(Models, SteeringWheelAndWheelModelsFollowEveryTurn) {
+    CarScene cs;
+    VehicleControl& car = cs.addCar(VehicleStatus::AI);
+    cs.steps(1);
+    engine::Transform* steeringWheel = car.transform().find("SteeringColumn/SteeringWheel");
+    ASSERT_NE(steeringWheel, nullptr);
+    struct Step {
+        float steer;
+        Vec3 restAngles;  // set on the controller before the step
+    };
+    const Vec3 rest = car.steerRestAngles;
+    const Step steps[] = {{0.5f, rest},  {0.5f, rest},          {-0.3f, rest}, {0, rest},
+                          {0.5f, rest},  {0.5f, rest + Vec3(10, -20, 0)}, {0, rest + Vec3(10, -20, 0)},
+                          {0.5f, rest}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "steer " << s.steer << ", rest " << s.restAngles.x << " "
+                                        << s.restAngles.y);
+        aiOf(car).AISteer = s.steer;
+        car.steerRestAngles = s.restAngles;
+        cs.steps(1);
+        const engine::Quat wanted =
+            glm::normalize(engine::math::euler(s.restAngles + Vec3(0, 0, s.steer * -120)));
+        EXPECT_EQ(steeringWheel->localRotation(), wanted);
+        for (size_t i : {size_t(0), size_t(1), size_t(2)}) {
+            const WheelData& w = car.wheels()[i];
+            EXPECT_LT(engine::math::angle(w.wheelModel->localRotation(),
+                                          engine::math::euler(w.spinAngle, w.modelSteerAngle, 0)),
+                      0.01f);
+        }
+    }
+}
