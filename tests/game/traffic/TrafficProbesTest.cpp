@@ -217,6 +217,96 @@ TEST(TrafficProbes, QueuesBehindAVehicleWaitingAtALight) {
     }
 }
 
+// A car ahead within horn range (4 ahead) that waits at a light is a queue, no blockage:
+// the driver sounds no horn, waits with the throttle closed and never backs up, and a
+// blockage it met before the car ahead began to wait ends then. A car ahead that does not
+// wait blocks the way: horn, wait, brake, back up.
+TEST(TrafficProbes, AQueueIsNoBlockage) {
+    struct Case {
+        const char* what;
+        int waitsFrom;  // frame from which the car ahead waits at a light; negative: never
+        bool blocked;   // at the end
+    } cases[] = {
+        {"waiting from the start", 0, false},
+        {"waiting after a second", 60, false},
+        {"never waiting", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficScene ts;
+        AIVehicle& ai = ts.build([&]() -> AIVehicle& {
+            AIVehicle& d = ts.addDriver();
+            AudioSource& horn = d.gameObject().addComponent<AudioSource>();
+            horn.setClip(content::GameSounds::get().horn);
+            d.horn = horn;
+            return d;
+        });
+        AIVehicle& other = ts.build([&]() -> AIVehicle& {
+            GameObject& root = ts.world().create("Ahead");
+            root.transform().setPosition({0, 0.5f, 6});
+            ts.world().create("Body", &root.transform()).addComponent<BoxCollider>().setSize({1.8f, 1, 4});
+            AIVehicle& o = root.addComponent<AIVehicle>();
+            o.vehicleStatus = game::VehicleStatus::EmptyOn;  // its own driver does not run
+            return o;
+        });
+        bool reversed = false, hornedWhileWaiting = false;
+        for (int frame = 0; frame < 60 * 15; ++frame) {
+            if (frame == c.waitsFrom) {
+                other.trafficStop = other.AIBrake = true;
+                ai.horn->stop();
+            }
+            ts.world().step();
+            const bool waiting = c.waitsFrom >= 0 && frame >= c.waitsFrom;
+            if (waiting) {
+                ASSERT_TRUE(ai.isQueued()) << frame;
+                ASSERT_FALSE(ai.isBlocked()) << frame;
+                ASSERT_EQ(ai.reverseTime(), 0) << frame;
+                hornedWhileWaiting = hornedWhileWaiting || ai.horn->isPlaying();
+            }
+            reversed = reversed || ai.AIAccel < 0;
+        }
+        EXPECT_EQ(ai.isBlocked(), c.blocked);
+        EXPECT_EQ(reversed, c.blocked);
+        EXPECT_FALSE(hornedWhileWaiting);
+    }
+}
+
+// The probes' avoidance steers away from what they see, but no further toward a kerb
+// just beyond the car's corner: toward the other side, or toward a kerb farther off, it
+// steers as before.
+TEST(TrafficProbes, AvoidanceSteersNoFurtherThanTheKerb) {
+    struct Case {
+        const char* name;
+        int probe;
+        float distance;
+        float kerb;  // x of the kerb line, the pavement beyond it; 0 for none
+        int sign;    // of the avoidance after a second: 1 right, -1 left, 0 none
+    } cases[] = {
+        {"left hit, no kerb", 0, 3, 0, 1},
+        {"left hit, kerb on the right", 0, 3, 1, 0},
+        {"left hit, kerb on the left", 0, 3, -1, 1},
+        {"left hit, kerb 3 m to the right", 0, 3, 3, 1},
+        {"right hit, kerb on the right", 2, 3, 1, -1},
+        {"right hit, kerb on the left", 2, 3, -1, 0},
+        {"wide right hit, kerb on the left", 5, 4, -1, 0},
+        {"ahead, kerb on the right", 1, 7, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficScene ts;
+        AIVehicle& ai = ts.addDriver();
+        boxOnProbe(ts, ai, c.probe, c.distance);
+        if (c.kerb > 0) ts.addPavement(c.kerb, c.kerb + 6, -10, 20);
+        if (c.kerb < 0) ts.addPavement(c.kerb - 6, c.kerb, -10, 20);
+        ts.world().step(60);
+        const float avoid = ai.avoidSteerAngle();
+        if (c.sign == 0)
+            EXPECT_EQ(avoid, 0);
+        else
+            EXPECT_GT(avoid * float(c.sign), 30);
+    }
+}
+
 // The rear probe's length is negative: it never hits, so nothing behind brakes the car.
 TEST(TrafficProbes, RearProbeSeesNothing) {
     TrafficScene ts;

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/cameras/PlayerCamera.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/traffic/AIContoller.h"
@@ -134,6 +135,26 @@ GameObject& TrafficScene::addBlock(const Vec3& at, const Vec3& size, int layer) 
     o.transform().setPosition(at + Vec3(0, size.y * 0.5f, 0));
     o.addComponent<engine::BoxCollider>().setSize(size);
     return o;
+}
+
+GameObject& TrafficScene::addPavement(float minX, float maxX, float minZ, float maxZ) {
+    GameObject& o = addBlock({(minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f}, {maxX - minX, kKerb, maxZ - minZ},
+                             ContentLayers::kGround);
+    o.setName("Pavement");
+    o.setTag("pavement");
+    return o;
+}
+
+game::AIVehicle& TrafficScene::addParkedCar(const Vec3& position, const Vec3& heading, content::CarBody body) {
+    game::AIVehicle& ai = game::TrafficCarTemplates::create(gw_.scene(), position, engine::math::lookRotation(heading), body);
+    ai.vehicleStatus = game::VehicleStatus::EmptyOff;
+    return ai;
+}
+
+bool TrafficScene::onStreet(const Vec3& position) {
+    const auto ground = engine::Physics::raycast(*game::AIContoller::manager, position + Vec3(0, 1, 0), -engine::math::kUp, 3,
+                                                 ContentLayers::groundMask(), engine::QueryTriggers::Ignore);
+    return ground && ground->gameObject->tag() == "street";
 }
 
 }  // namespace traffic_test

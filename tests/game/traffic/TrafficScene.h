@@ -66,6 +66,18 @@ public:
                                const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
     // A static box on the street (layer "Buildings", or `layer`), centred `size.y / 2` above it.
     engine::GameObject& addBlock(const engine::Vec3& at, const engine::Vec3& size, int layer = -1);
+    // A pavement as the city lays one: a box of the ground layer tagged "pavement", kKerb m
+    // high, over x minX..maxX and z minZ..maxZ.
+    static constexpr float kKerb = 0.12f;
+    engine::GameObject& addPavement(float minX, float maxX, float minZ, float maxZ);
+    // A car parked as the city parks one: a traffic car with its engine off (`EmptyOff`,
+    // so that its driver never runs), its origin at `position` on the street, facing along
+    // `heading`.
+    game::AIVehicle& addParkedCar(const engine::Vec3& position, const engine::Vec3& heading,
+                                  content::CarBody body = content::CarBody::Sedan);
+    // Whether the ground under `position` (looked for from 1 m above it) is street, as the
+    // city's traffic watch tells it.
+    bool onStreet(const engine::Vec3& position);
 
     testing_support::GameWorld& world() { return gw_; }
     engine::Scene& scene() { return gw_.scene(); }
