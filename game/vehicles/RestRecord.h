@@ -39,6 +39,41 @@ public:
         return size_ == other.size_ && std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0;
     }
 
+    // Walks a record, comparing the values added to it with the recorded ones in the same
+    // order, without writing anything: it matches when all of them equal the record's and
+    // the walk has reached the record's end.
+    class Match {
+    public:
+        explicit Match(const RestRecord& record) : at_(record.bytes_.data()), end_(at_ + record.size_) {}
+        template <class T>
+        void add(const T& value) {
+            static_assert(std::is_trivially_copyable_v<T>);
+            same_ = same_ && take(&value, sizeof(T));
+        }
+        template <class T>
+        void addAll(const std::vector<T>& values) {
+            static_assert(std::is_trivially_copyable_v<T>);
+            add(values.size());
+            if (!values.empty()) same_ = same_ && take(values.data(), values.size() * sizeof(T));
+        }
+        void add(const std::string& text) {
+            add(text.size());
+            if (!text.empty()) same_ = same_ && take(text.data(), text.size());
+        }
+        bool matches() const { return same_ && at_ == end_; }
+
+    private:
+        bool take(const void* data, size_t n) {
+            if (size_t(end_ - at_) < n || std::memcmp(at_, data, n) != 0) return false;
+            at_ += n;
+            return true;
+        }
+
+        const unsigned char* at_;
+        const unsigned char* end_;
+        bool same_ = true;
+    };
+
 private:
     // The next `n` bytes of the record, to be written.
     unsigned char* extend(size_t n) {

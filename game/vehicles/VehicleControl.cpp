@@ -274,6 +274,38 @@ void VehicleControl::onDrawGizmos() {
 // ---------------------------------------------------------------------------------------
 // Physics step
 
+void VehicleControl::recordOwn(RestRecord& r) const {
+    r.clear();
+    addPublicValues(r);
+}
+
+// The controller's public values, those that other code may set, but the revs, which ease
+// on at rest. Its private values change only in its own steps.
+template <class Sink>
+void VehicleControl::addPublicValues(Sink& r) const {
+    r.add(aiVehicle.ref()), r.add(body.ref()), r.add(carSounds.nitro.ref()), r.add(carSounds.IdleEngine.ref());
+    r.add(steerInput), r.add(accel), r.add(brake), r.add(shiftAllowed), r.add(curTorque), r.add(powerShift);
+    r.add(shift), r.add(speed), r.add(lastSpeed), r.add(unmutePending), r.add(efficiencyTable);
+    r.add(efficiencyTableStep), r.add(nextShiftTime), r.add(currentGear), r.add(NeutralGear);
+    r.add(Backward), r.add(lockedWheelAngle), r.add(slip), r.add(impactSlip);
+    r.add(wheelParticles), r.add(steerRestAngles);
+    r.add(carWheels.wheels.frontWheelDrive), r.add(carWheels.wheels.backWheelDrive);
+    r.add(carWheels.setting.Distance);
+    const CarSetting& cs = carSetting;
+    r.add(cs.carSteer), r.add(cs.carPower), r.add(cs.shiftPower), r.add(cs.brakePower), r.add(cs.shiftCentre);
+    r.add(cs.maxSteerAngle), r.add(cs.shiftDownRPM), r.add(cs.shiftUpRPM), r.add(cs.idleRPM);
+    r.add(cs.stiffness), r.add(cs.automaticGear), r.addAll(cs.gears), r.add(cs.LimitBackwardSpeed);
+    r.add(cs.LimitForwardSpeed), r.add(carParticles.brakeParticlePerfab.get());
+    r.add(cs.hitGround.has_value());
+    if (cs.hitGround) {
+        r.add(cs.hitGround->size());
+        for (const HitGround& h : *cs.hitGround) {
+            r.add(h.tag), r.add(h.grounded), r.add(h.brakeSound.get()), r.add(h.groundSound.get());
+            r.add(h.brakeColor);
+        }
+    }
+}
+
 void VehicleControl::fixedUpdate() {
     if (resting_ && stillAtRest()) {
         // The engine's revs and the revs the throttle asks for still ease toward zero at
@@ -345,35 +377,9 @@ bool VehicleControl::stillAtRest() {
     if (rb == nullptr || ai == nullptr || ai->vehicleStatus != VehicleStatus::EmptyOff || !rb->isSleeping() ||
         !sameBits(ai->vehicleSpeed, speed) || posesVersion() != restPose_)
         return false;
-    recordOwn(restAfter_);
-    return restAfter_ == restOwn_;
-}
-
-// The controller's public values, those that other code may set, but the revs, which ease
-// on at rest. Its private values change only in its own steps.
-void VehicleControl::recordOwn(RestRecord& r) const {
-    r.clear();
-    r.add(aiVehicle.ref()), r.add(body.ref()), r.add(carSounds.nitro.ref()), r.add(carSounds.IdleEngine.ref());
-    r.add(steerInput), r.add(accel), r.add(brake), r.add(shiftAllowed), r.add(curTorque), r.add(powerShift);
-    r.add(shift), r.add(speed), r.add(lastSpeed), r.add(unmutePending), r.add(efficiencyTable);
-    r.add(efficiencyTableStep), r.add(nextShiftTime), r.add(currentGear), r.add(NeutralGear);
-    r.add(Backward), r.add(lockedWheelAngle), r.add(slip), r.add(impactSlip);
-    r.add(wheelParticles), r.add(steerRestAngles);
-    r.add(carWheels.wheels.frontWheelDrive), r.add(carWheels.wheels.backWheelDrive);
-    r.add(carWheels.setting.Distance);
-    const CarSetting& cs = carSetting;
-    r.add(cs.carSteer), r.add(cs.carPower), r.add(cs.shiftPower), r.add(cs.brakePower), r.add(cs.shiftCentre);
-    r.add(cs.maxSteerAngle), r.add(cs.shiftDownRPM), r.add(cs.shiftUpRPM), r.add(cs.idleRPM);
-    r.add(cs.stiffness), r.add(cs.automaticGear), r.addAll(cs.gears), r.add(cs.LimitBackwardSpeed);
-    r.add(cs.LimitForwardSpeed), r.add(carParticles.brakeParticlePerfab.get());
-    r.add(cs.hitGround.has_value());
-    if (cs.hitGround) {
-        r.add(cs.hitGround->size());
-        for (const HitGround& h : *cs.hitGround) {
-            r.add(h.tag), r.add(h.grounded), r.add(h.brakeSound.get()), r.add(h.groundSound.get());
-            r.add(h.brakeColor);
-        }
-    }
+    RestRecord::Match match(restOwn_);
+    addPublicValues(match);
+    return match.matches();
 }
 
 // Everything a step of a parked car reads or leaves: the controller's own values and

@@ -121,6 +121,8 @@ private:
     std::optional<uint64_t> posesVersion() const;
     bool wheelsStill(const StepParts& parts) const;
     void recordOwn(RestRecord& r) const;
+    template <class Sink>
+    void addPublicValues(Sink& sink) const;
     void recordStep(RestRecord& r, const StepParts& parts) const;
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
