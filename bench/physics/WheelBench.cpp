@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/Compare.h"
+#include "bench/physics/RollingGround.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -41,28 +42,8 @@ constexpr float kSteer = 10;           // degrees, front wheels
 constexpr float kHalfTrack = 0.8f, kHalfBase = 1.3f, kWheelTop = -0.1f;
 const Vec3 kBody{1.8f, 0.6f, 4.0f};
 
-// A gently rolling grid so that the casts meet sloped triangles.
-struct Ground {
-    std::vector<Vec3> vertices;
-    std::vector<uint32_t> indices;
-    Ground() {
-        const float step = kExtent / kCells;
-        for (int z = 0; z <= kCells; ++z)
-            for (int x = 0; x <= kCells; ++x) {
-                const float px = -kExtent / 2 + x * step, pz = -kExtent / 2 + z * step;
-                vertices.push_back({px, 0.15f * std::sin(px * 0.3f) * std::cos(pz * 0.2f), pz});
-            }
-        const uint32_t row = kCells + 1;
-        for (uint32_t z = 0; z < kCells; ++z)
-            for (uint32_t x = 0; x < kCells; ++x) {
-                const uint32_t i = z * row + x;
-                indices.insert(indices.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
-            }
-    }
-};
-
-const Ground& ground() {
-    static const Ground g;
+const bench::RollingGround& ground() {
+    static const bench::RollingGround g(kCells, kExtent);
     return g;
 }
 
@@ -154,19 +135,9 @@ void bulletRaycastVehicleCars(benchmark::State& state, Caster caster) {
     world.setGravity({0, -9.81f, 0});
     world.setForceUpdateAllAabbs(false);
 
-    const Ground& data = ground();
-    btIndexedMesh part;
-    part.m_numTriangles = int(data.indices.size() / 3);
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
-    part.m_triangleIndexStride = 3 * sizeof(uint32_t);
-    part.m_numVertices = int(data.vertices.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(data.vertices.data());
-    part.m_vertexStride = sizeof(Vec3);
-    btTriangleIndexVertexArray triangles;
-    triangles.addIndexedMesh(part, PHY_INTEGER);
-    btBvhTriangleMeshShape groundShape(&triangles, true, true);
+    bench::LibraryGround groundShape(ground());
     // The library's vehicle only stands on rigid bodies: the ground is a static one.
-    btRigidBody groundObject(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+    btRigidBody groundObject(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, groundShape.shape.get()));
     groundObject.forceActivationState(ISLAND_SLEEPING);
     world.addRigidBody(&groundObject);
 
