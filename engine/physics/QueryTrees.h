@@ -60,7 +60,7 @@ private:
     std::array<btDbvt, kCount> trees_;
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
-    btAlignedObjectArray<const btDbvtNode*> stack_;
+    std::vector<const btDbvtNode*> stack_ = std::vector<const btDbvtNode*>(btDbvt::DOUBLE_STACKSIZE);
 };
 
 }  // namespace engine::physics_detail
