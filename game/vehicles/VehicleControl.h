@@ -34,6 +34,13 @@ class AIVehicle;
 // Every physics step it turns the commands into motor torque, brake torque, grip and
 // steering on those colliders, runs the automatic gearbox, the boost and the speed
 // limits, and keeps the lights, wheel models, wheel particles and engine sound in line.
+// A parked car comes to rest once its body sleeps, nobody is at the wheel (`EmptyOff`),
+// its throttle and hand brake are released and a step changed nothing it reads or leaves;
+// from then on its physics steps only ease the engine's revs on, until its body wakes
+// (hit, pushed), its occupancy state changes, the car, a wheel model or the steering wheel
+// is moved, or one of its public values is set. What other code writes into its wheel
+// colliders, wheel sounds or particles while it rests is written over at its next worked
+// out step, as the next step would have done at once.
 // Every frame it mutes a parked car, switches the traffic driver on or off, publishes its
 // gear state to the AIVehicle while the player drives and reads the manual gear keys
 // ("page up", "page down").
