@@ -28,14 +28,6 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
     main_ = {};
 }
 
-void AudioSource::setVolume(float volume) {
-    if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
-}
-
-void AudioSource::setPitch(float pitch) {
-    if (std::isfinite(pitch)) pitch_ = std::clamp(pitch, 0.0f, 10.0f);
-}
-
 void AudioSource::play() {
     if (!clip_) return;
     main_ = {};

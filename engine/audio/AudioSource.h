@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -42,9 +44,15 @@ public:
     void setClip(std::shared_ptr<const AudioClip> clip);
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
 
-    void setVolume(float volume);  // 0..1, higher values are limited to 1
+    // 0..1, higher values are limited to 1
+    void setVolume(float volume) {
+        if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
+    }
     float volume() const { return volume_; }
-    void setPitch(float pitch);    // playback rate, 0..10 (2 plays twice as fast, an octave up)
+    // Playback rate, 0..10 (2 plays twice as fast, an octave up).
+    void setPitch(float pitch) {
+        if (std::isfinite(pitch)) pitch_ = std::clamp(pitch, 0.0f, 10.0f);
+    }
     float pitch() const { return pitch_; }
     void setMute(bool mute) { mute_ = mute; }  // silent, but the play position still moves
     bool mute() const { return mute_; }

@@ -124,11 +124,6 @@ float inverseLerp(float a, float b, float x) {
     return clamp01((x - a) / (b - a));
 }
 
-float moveTowards(float v, float t, float d) {
-    if (std::abs(t - v) <= d) return t;
-    return v + sign(t - v) * d;
-}
-
 Vec3 moveTowards(const Vec3& v, const Vec3& t, float d) {
     const Vec3 delta = t - v;
     const float dist = glm::length(delta);
@@ -182,8 +177,6 @@ float pingPong(float t, float length) {
     t = repeat(t, length * 2.0f);
     return length - std::abs(t - length);
 }
-
-float sign(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed) {

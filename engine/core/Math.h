@@ -4,6 +4,8 @@
 // seconds. Euler angles (x, y, z) rotate about Z first, then X, then Y. Quaternion
 // products compose as "first the right operand": (a * b) * v == a * (b * v).
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -62,8 +64,12 @@ inline float lerp(float v, float t, float f) { return v + (t - v) * clamp01(f); 
 Vec3 lerp(const Vec3& v, const Vec3& t, float f);
 inline float lerpUnclamped(float v, float t, float f) { return v + (t - v) * f; }
 float inverseLerp(float a, float b, float x);
+inline float sign(float x) { return x >= 0.0f ? 1.0f : -1.0f; }  // 1 for x >= 0, else -1
 // t when within d, else one step of d toward t ("moves toward t by at most d").
-float moveTowards(float v, float t, float d);
+inline float moveTowards(float v, float t, float d) {
+    if (std::abs(t - v) <= d) return t;
+    return v + sign(t - v) * d;
+}
 Vec3 moveTowards(const Vec3& v, const Vec3& t, float d);
 // Like moveTowards, but along the shortest way round the circle of degrees.
 float moveTowardsAngle(float v, float t, float d);
@@ -78,7 +84,6 @@ Quat rotateTowards(const Quat& v, const Quat& t, float degrees);
 Vec3 rotateTowards(const Vec3& v, const Vec3& t, float radians, float maxLength);
 float repeat(float t, float length);
 float pingPong(float t, float length);
-float sign(float x);  // 1 for x >= 0, else -1
 
 // Critical smoothing: a critically damped spring reaching `target` in about `smoothTime`
 // seconds. `velocity` is the caller's state. A smoothing time of 0 (or less) snaps to the

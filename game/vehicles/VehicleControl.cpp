@@ -555,8 +555,10 @@ void VehicleControl::automaticGearbox() {
 }
 
 void VehicleControl::updateLights() {
+    // A light at its target (most of the time) is left as it is.
     auto fade = [](engine::Light& l, float target) {
-        l.setIntensity(math::moveTowards(l.intensity(), target, kLightRate));
+        const float intensity = math::moveTowards(l.intensity(), target, kLightRate);
+        if (!sameBits(intensity, l.intensity())) l.setIntensity(intensity);
         l.setEnabled(l.intensity() != 0);
     };
     const float brakeTarget = brake || accel < 0 || speed < 1 ? kLightOn : 0.0f;
@@ -688,7 +690,7 @@ void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float 
             source->setClip(h.brakeSound);
         else if (source->clip() != h.groundSound && !source->isPlaying())
             source->setClip(h.groundSound);
-        if (ps != nullptr) ps->setStartColor(h.brakeColor);
+        if (ps != nullptr && !sameBits(ps->startColor(), h.brakeColor)) ps->setStartColor(h.brakeColor);
     }
 
     const bool skid = (brake || sideSlip > 0.6f) && speed > 1;
