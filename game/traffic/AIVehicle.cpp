@@ -129,6 +129,7 @@ void AIVehicle::update() {
 
     FollowNodes();
     giveWay();
+    yieldToOncoming();
     // A light found by the route step brakes through AIBrake, which the controllers take
     // as their hand brake: on the back wheels alone, and loosening their grip while the
     // throttle is held, so that a car kept on the throttle slides through the red. The
@@ -389,33 +390,64 @@ void AIVehicle::brakeOrBackOff(float dt) {
     if (AIAccel < 0 && reverseTimer == kReverseTime && vehicleSpeed > kBackUpSpeed) AIAccel = 0;
 }
 
-std::optional<engine::Vec3> AIVehicle::laneHeld() const {
+std::optional<AIVehicle::JunctionTurn> AIVehicle::junctionTurn() const {
     const engine::GameObject* current = currentNode.get();
     const engine::GameObject* next = nextNode.get();
     if (current == nullptr || next == nullptr || next == current || !lastNode ||
         current->getComponent<WaysControl>() == nullptr)
         return std::nullopt;
-    const engine::Vec3 at = current->transform().position();
-    engine::Vec3 in = at - lastNode->transform().position(), out = leavingHeading(*next, at);
+    JunctionTurn turn;
+    turn.at = current->transform().position();
+    engine::Vec3 in = turn.at - lastNode->transform().position(), out = leavingHeading(*next, turn.at);
     in.y = out.y = 0;
     if (!(glm::length(in) > 0) || !(glm::length(out) > 0) || math::angle(in, out) < kStraightAngle) return std::nullopt;
-    in = glm::normalize(in);
-    out = glm::normalize(out);
+    turn.in = glm::normalize(in);
+    turn.out = glm::normalize(out);
+    turn.across = {turn.out.z, 0, -turn.out.x};
+    turn.facing = glm::dot(turn.in, turn.across);
+    return turn;
+}
+
+bool AIVehicle::turnsAcross() const {
+    const std::optional<JunctionTurn> turn = junctionTurn();
+    return turn && turn->facing >= kSideTurn && twoWayRoad(*currentNode, turn->in);
+}
+
+std::optional<engine::Vec3> AIVehicle::laneHeld() const {
+    const std::optional<JunctionTurn> turn = junctionTurn();
     // A tight turn passes close to its corner: every right turn, and a left one from a
     // one-way street (its left-hand lane runs along the kerb); a left turn from a two-way
     // road crosses the lanes that leave by it and swings wide by itself. A tight turn is held
     // until the exit lane's centre line is kTurnIn ahead or, into a far lane, until the car
     // is kTurnEarly before the junction object.
-    const engine::Vec3 across{out.z, 0, -out.x};
-    const float facing = glm::dot(in, across);
-    if (std::abs(facing) < 0.3f) return std::nullopt;
-    if (facing > 0 && twoWayRoad(*current, in)) return std::nullopt;
-    const engine::Vec3 exitAt = next->transform().position();
+    if (!turn || std::abs(turn->facing) < kSideTurn || turnsAcross()) return std::nullopt;
+    const engine::Vec3 exitAt = nextNode->transform().position();
     const engine::Vec3 car = transform().position();
-    const float fromJunction = glm::dot(exitAt - at, across) / facing;
+    const float fromJunction = glm::dot(exitAt - turn->at, turn->across) / turn->facing;
     const float turnAt = std::max(kTurnIn, fromJunction + kTurnEarly);
-    if (glm::dot(exitAt - car, across) / facing <= turnAt) return std::nullopt;
-    return at + in * (glm::dot(car - at, in) + kLaneLookAhead);
+    if (glm::dot(exitAt - car, turn->across) / turn->facing <= turnAt) return std::nullopt;
+    return turn->at + turn->in * (glm::dot(car - turn->at, turn->in) + kLaneLookAhead);
+}
+
+void AIVehicle::yieldToOncoming() {
+    if (trafficStop || !turnsAcross()) return;
+    const JunctionTurn turn = *junctionTurn();
+    // Once it has begun to turn it goes on.
+    engine::Vec3 heading = transform().forward();
+    heading.y = 0;
+    if (!(glm::length(heading) > 0) || glm::dot(glm::normalize(heading), turn.in) < kAlongPath) return;
+    const engine::Vec3 left{-turn.in.z, 0, turn.in.x};
+    const std::optional<engine::RaycastHit> hit = engine::Physics::sphereCast(
+        *this, raycastPoint->position() + left * kOncomingSide, kOncomingRadius, turn.in, kOncomingLook,
+        1u << content::ContentLayers::kVehicle, engine::QueryTriggers::Ignore);
+    const engine::RigidBody* body = hit ? hit->rigidbody : nullptr;
+    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
+    if (other == nullptr || other == this || other->turnsAcross()) return;
+    if (glm::dot(body->transform().forward(), turn.in) > -kAlongPath || glm::length(body->velocity()) < kStandingStill)
+        return;
+    yielding = true;
+    trafficStop = true;
+    AIBrake = true;
 }
 
 void AIVehicle::widthDistanceRefrash(const Node* node) {

@@ -45,10 +45,13 @@ class WaysControl;
 // player reference stops the frame step where it is needed (logged by the engine); a
 // missing `nextNode` after the route step leaves the steering target as it was.
 //
-// On top of that, two habits of town drivers. At a junction that keeps a JunctionClaim
+// On top of that, habits of town drivers. At a junction that keeps a JunctionClaim
 // the driver asks for the junction from the lane's last way point and, while another car
 // has it, waits there as at a red light (`trafficStop`, so that the cars behind queue);
-// it gives the junction back once it reaches the way point after it. And it slows for
+// it gives the junction back once it reaches the way point after it. In a junction where
+// both ways of a two-way road go at once (a green light), a car turning left across the
+// oncoming lanes waits, before it turns, for an oncoming vehicle that does not turn left
+// itself (`yielding`, `trafficStop`, as for a claim). And it slows for
 // the turn ahead: from the lane's last way point it keeps below the speed of the
 // sharpest exit the junction offers, and in the junction below that of the exit drawn
 // (kTurnSpeed for a right angle), by letting the throttle go; on a tight turn (right, or
@@ -87,6 +90,16 @@ public:
     static constexpr float kTurnIn = 2.5f;
     static constexpr float kTurnEarly = 1.5f;
     static constexpr float kLaneLookAhead = 8;
+    // A turn is to one side when the arriving heading's share along the leaving heading's
+    // side is at least kSideTurn.
+    static constexpr float kSideTurn = 0.3f;
+    // On green, a car in a junction that turns left across the lanes of a two-way road waits
+    // before it turns for a vehicle that comes down them, moving, within kOncomingLook m
+    // ahead: it looks with a sphere kOncomingRadius m round, kOncomingSide m to the left of
+    // its probe origin (unless that vehicle turns left across them itself).
+    static constexpr float kOncomingLook = 30;
+    static constexpr float kOncomingRadius = 2;
+    static constexpr float kOncomingSide = 4.5f;
     // A car on the throttle that stays below kStuckSpeed for kStuckTime s with no probe
     // hit backs off for kBackOffTime s, steering mirrored.
     static constexpr float kStuckSpeed = 1;
@@ -169,7 +182,9 @@ public:
     float reverseTime() const { return reverseTimer; }
     float clearTime() const { return clearTimer; }
     bool isBlocked() const { return blocked; }
-    bool isYielding() const { return yielding; }  // waits for a car crossing the junction ahead
+    // Waits for a car crossing the junction ahead, or, turning left across the lanes of a
+    // two-way road, for an oncoming one.
+    bool isYielding() const { return yielding; }
     bool isQueued() const { return queued; }      // brakes behind or beside a car waiting at a light
     float speedLimit() const { return junctionSpeed; }  // this frame's turn speed, infinity for none
     float backOffTime() const { return backOffTimer; }   // s left of backing off
@@ -197,7 +212,18 @@ private:
     void giveWay();
     void slowForTurn();
     void brakeOrBackOff(float dt);
+    // The turn a car makes in a junction, other than straight on: the junction object, the
+    // arriving and leaving headings (flat, unit), the leaving heading's right-hand side and
+    // the arriving heading's share along it (positive: a left turn).
+    struct JunctionTurn {
+        engine::Vec3 at, in, out, across;
+        float facing = 0;
+    };
+    std::optional<JunctionTurn> junctionTurn() const;
+    // In a junction, turning left across the lanes of a two-way road.
+    bool turnsAcross() const;
     std::optional<engine::Vec3> laneHeld() const;
+    void yieldToOncoming();
 
     float hornWaitTimer = 0;
     float avoidSteer = 0;

@@ -122,11 +122,16 @@ game::AIVehicle& TrafficScene::addDriver(const Vec3& position, const engine::Qua
     });
 }
 
-GameObject& TrafficScene::groupWithClaim(const std::vector<game::WaysControl*>& junctionObjects) {
+GameObject& TrafficScene::group(const std::vector<game::WaysControl*>& junctionObjects) {
     GameObject& group = gw_.create("Junction");
-    group.addComponent<game::JunctionClaim>();
     for (game::WaysControl* j : junctionObjects) j->transform().setParent(&group.transform());
     return group;
+}
+
+GameObject& TrafficScene::groupWithClaim(const std::vector<game::WaysControl*>& junctionObjects) {
+    GameObject& junction = group(junctionObjects);
+    junction.addComponent<game::JunctionClaim>();
+    return junction;
 }
 
 GameObject& TrafficScene::addBlock(const Vec3& at, const Vec3& size, int layer) {

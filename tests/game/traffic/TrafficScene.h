@@ -52,7 +52,9 @@ public:
     // 2.. the first way points of `leaving`; its light cycle is off.
     game::WaysControl& addJunction(const engine::Vec3& at, Lane& arriving, const std::vector<Lane*>& leaving);
     // One junction of several junction objects, as the city groups them: an object
-    // "Junction" over them that keeps a JunctionClaim (the cars take it in turn).
+    // "Junction" over them (as at a junction with lights).
+    engine::GameObject& group(const std::vector<game::WaysControl*>& junctionObjects);
+    // The same, keeping a JunctionClaim (the cars take it in turn).
     engine::GameObject& groupWithClaim(const std::vector<game::WaysControl*>& junctionObjects);
     // A traffic car placed as the spawner places one: on way point `index` of `lane` (on
     // the street under it), facing the next way point, heading forward along the lane.

@@ -111,6 +111,58 @@ TEST(TrafficTurn, SlowsForTheTurnAndSwingsRoundTheCorner) {
     }
 }
 
+// At a junction on green (lights let both ways of a two-way road go at once), a car
+// turning left across the oncoming lanes waits in the junction, before it turns, for an
+// oncoming car that goes straight on, and turns behind it; it used to cut across its
+// bonnet. It does not wait for an oncoming car still far off, nor for one that turns left
+// across its lanes too (the two pass each other), and both drive on into their exits.
+TEST(TrafficTurn, LeftTurnAcrossTheOncomingLanesWaitsForOncomingCars) {
+    struct Case {
+        const char* name;
+        double oncomingAt;  // s of game time the oncoming car starts
+        bool oncomingTurnsLeft;
+        bool waits;
+    } cases[] = {
+        {"oncoming car arriving with it", 3, false, true},
+        {"oncoming car far off", 10, false, false},
+        {"oncoming car turning left too", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficScene ts;
+        TrafficScene::Lane lane, exit, against, away;
+        ts.build([&] {
+            const float last = kEdge + TrafficGraph::kStopBack, first = kEdge + TrafficGraph::kExitRun;
+            lane = ts.addLane({kLane, 0, -last - 100}, {0, 0, 1}, 6);
+            exit = ts.addLane({-first, 0, kLane}, {-1, 0, 0}, 4);
+            against = ts.addLane({-kLane, 0, last + 100}, {0, 0, -1}, 6);
+            away = c.oncomingTurnsLeft ? ts.addLane({first, 0, -kLane}, {1, 0, 0}, 4)
+                                       : ts.addLane({-kLane, 0, -first}, {0, 0, -1}, 4);
+            ts.group({&ts.addJunction({kLane, 0, -kEdge + TrafficGraph::kJunctionEntry}, lane, {&exit}),
+                      &ts.addJunction({-kLane, 0, kEdge - TrafficGraph::kJunctionEntry}, against, {&away})});
+        });
+        AIVehicle& car = ts.addCar(lane, 0);
+        AIVehicle* oncoming = nullptr;
+        bool waited = false;
+        float closestTurning = 1e9f;
+        for (int frame = 0; frame < 60 * 40; ++frame) {
+            if (oncoming == nullptr && frame >= int(c.oncomingAt * 60))
+                oncoming = &ts.addCar(against, 0, content::CarBody::Hatchback);
+            ts.world().step();
+            waited = waited || car.isYielding();
+            if (oncoming != nullptr && car.transform().forward().z < 0.85f)  // turned by 30 degrees or more
+                closestTurning = std::min(closestTurning,
+                                          glm::distance(car.transform().position(), oncoming->transform().position()));
+        }
+        EXPECT_EQ(waited, c.waits);
+        if (!c.oncomingTurnsLeft) {
+            EXPECT_GT(closestTurning, 5.0f);  // 2.8 m, side to side, when it cut across
+        }
+        EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
+        EXPECT_EQ(oncoming->currentNode->transform().parent(), &away.path->transform());
+    }
+}
+
 // A car held on the throttle by something its probes do not see (a post of the props
 // layer square ahead in its lane) backs off, steering mirrored, and tries again.
 TEST(TrafficTurn, BacksOffWhatTheProbesDoNotSee) {
