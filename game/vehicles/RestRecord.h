@@ -7,6 +7,12 @@
 
 namespace game {
 
+// Equal to the bit: a -0 is not taken for +0, nor a value for another that compares equal.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // The bits of what a vehicle's physics step reads and leaves, as its controller takes them
 // to tell whether the step changed anything. A step whose record after it equals the one
 // before it changed nothing, and the same step on the same state would change nothing

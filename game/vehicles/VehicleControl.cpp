@@ -1,7 +1,6 @@
 #include "game/vehicles/VehicleControl.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -44,17 +43,10 @@ constexpr float kAirbornePush = 5000; // N down per wheel off the ground
 constexpr float kAirbornePushFallLimit = 10;
 constexpr float kMaxRPM = 5500;
 constexpr float kOverRevRPM = 5200;   // where the engine falls back to above kMaxRPM
-constexpr int kRestRetrySteps = 25;   // physics steps between two looks at a parked car's rest
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 bool isBackWheel(int index) { return index >= 2; }
-
-// Equal to the bit: a -0 is not taken for +0, nor a value for another that compares equal.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // math::euler(spin, steer, 0) from the turn about the up axis by the steer angle, worked
 // out without the turn about the forward axis (the unit turn it multiplies by is kept, so
@@ -274,146 +266,8 @@ void VehicleControl::onDrawGizmos() {
 // ---------------------------------------------------------------------------------------
 // Physics step
 
-void VehicleControl::recordOwn(RestRecord& r) const {
-    r.clear();
-    addPublicValues(r);
-}
-
-// The controller's public values, those that other code may set, but the revs, which ease
-// on at rest. Its private values change only in its own steps.
-template <class Sink>
-void VehicleControl::addPublicValues(Sink& r) const {
-    r.add(aiVehicle.ref()), r.add(body.ref()), r.add(carSounds.nitro.ref()), r.add(carSounds.IdleEngine.ref());
-    r.add(steerInput), r.add(accel), r.add(brake), r.add(shiftAllowed), r.add(curTorque), r.add(powerShift);
-    r.add(shift), r.add(speed), r.add(lastSpeed), r.add(unmutePending), r.add(efficiencyTable);
-    r.add(efficiencyTableStep), r.add(nextShiftTime), r.add(currentGear), r.add(NeutralGear);
-    r.add(Backward), r.add(lockedWheelAngle), r.add(slip), r.add(impactSlip);
-    r.add(wheelParticles), r.add(steerRestAngles);
-    r.add(carWheels.wheels.frontWheelDrive), r.add(carWheels.wheels.backWheelDrive);
-    r.add(carWheels.setting.Distance);
-    const CarSetting& cs = carSetting;
-    r.add(cs.carSteer), r.add(cs.carPower), r.add(cs.shiftPower), r.add(cs.brakePower), r.add(cs.shiftCentre);
-    r.add(cs.maxSteerAngle), r.add(cs.shiftDownRPM), r.add(cs.shiftUpRPM), r.add(cs.idleRPM);
-    r.add(cs.stiffness), r.add(cs.automaticGear), r.addAll(cs.gears), r.add(cs.LimitBackwardSpeed);
-    r.add(cs.LimitForwardSpeed), r.add(carParticles.brakeParticlePerfab.get());
-    r.add(cs.hitGround.has_value());
-    if (cs.hitGround) {
-        r.add(cs.hitGround->size());
-        for (const HitGround& h : *cs.hitGround) {
-            r.add(h.tag), r.add(h.grounded), r.add(h.brakeSound.get()), r.add(h.groundSound.get());
-            r.add(h.brakeColor);
-        }
-    }
-}
-
-void VehicleControl::fixedUpdate() {
-    if (resting_ && stillAtRest()) {
-        // The engine's revs and the revs the throttle asks for still ease toward zero at
-        // rest, as every step would ease them; nothing else reads them while the car is
-        // parked with the throttle and hand brake released.
-        easeWantedRPM();
-        easeMotorRPM(0);
-        return;
-    }
-    resting_ = false;
-    const StepParts parts = requireForStep(true);
-    // A car that did not come to rest (still settling, or its wheels' heights swing by a
-    // rounding step to and fro) is looked at again only after a while.
-    const bool mayRest = restRetry_ == 0 && mayComeToRest(*parts.ai, *parts.body);
-    if (restRetry_ > 0) --restRetry_;
-    if (mayRest) recordStep(restBefore_, parts);
-    step(parts);
-    if (!mayRest) return;
-    recordStep(restAfter_, parts);
-    if (!(restAfter_ == restBefore_) || !wheelsStill(parts)) {
-        restRetry_ = kRestRetrySteps;
-        return;
-    }
-    resting_ = true;
-    restPose_ = *posesVersion();
-    recordOwn(restOwn_);
-}
-
-// The sum of the pose versions of the car, its wheel models and its steering wheel: it
-// goes up with every move of any of them. None while one of them is missing.
-std::optional<uint64_t> VehicleControl::posesVersion() const {
-    uint64_t v = transform().poseVersion();
-    for (const WheelData& w : wheelData) {
-        const engine::Transform* model = w.wheelModel.get();
-        if (model == nullptr) return std::nullopt;
-        v += model->poseVersion();
-    }
-    if (const engine::Transform* steer = carSetting.carSteer.get()) v += steer->poseVersion();
-    return v;
-}
-
-// Only a parked car whose body sleeps may come to rest, with the throttle and hand brake
-// released (its revs then reach nothing: no drive, no shift, no engine sound), in a gear
-// the automatic gearbox keeps at any revs, and only once the lever is free again: a shift
-// it refuses now could be taken at a later step.
-bool VehicleControl::mayComeToRest(const AIVehicle& ai, const engine::RigidBody& rb) const {
-    return ai.vehicleStatus == VehicleStatus::EmptyOff && accel == 0 && !brake &&
-           (!carSetting.automaticGear || currentGear <= 1) && !(time().timeSinceLevelLoad() < nextShiftTime) &&
-           rb.isSleeping();
-}
-
-// A sleeping body carries its wheels without turning them and keeps their last contacts
-// (engine/physics/WheelSolver.cpp): the wheels' rates read by the next step are those
-// of this one only if they are already zero. A wheel off the ground pushes the car down
-// every step, which the record does not show.
-bool VehicleControl::wheelsStill(const StepParts& parts) const {
-    for (const engine::WheelCollider* c : parts.colliders)
-        if (!sameBits(c->rpm(), 0.0f) || !c->isGrounded()) return false;
-    return true;
-}
-
-// What can change the outcome of a step of a car at rest: its body woken (hit, pushed,
-// its wheels driven), someone at the wheel, the car moved by game code before the
-// physics has seen it, a wheel model or the steering wheel moved by someone else, or a
-// value of the controller's own set from outside.
-bool VehicleControl::stillAtRest() {
-    const engine::RigidBody* rb = body.get();
-    const AIVehicle* ai = aiVehicle.get();
-    if (rb == nullptr || ai == nullptr || ai->vehicleStatus != VehicleStatus::EmptyOff || !rb->isSleeping() ||
-        !sameBits(ai->vehicleSpeed, speed) || posesVersion() != restPose_)
-        return false;
-    RestRecord::Match match(restOwn_);
-    addPublicValues(match);
-    return match.matches();
-}
-
-// Everything a step of a parked car reads or leaves: the controller's own values and
-// those of the body, the car's AIVehicle, poses, wheels, wheel models, boost sound and
-// wheel particles and sounds.
-void VehicleControl::recordStep(RestRecord& r, const StepParts& parts) const {
-    recordOwn(r);
-    r.addAll(wheelData), r.add(steerAnglesWritten_), r.add(steerRotationWritten_);
-    const engine::RigidBody& rb = *parts.body;
-    const AIVehicle& ai = *parts.ai;
-    r.add(time().fixedDeltaTime());
-    r.add(rb.velocity()), r.add(rb.centerOfMass()), r.add(rb.isSleeping());
-    r.add(ai.vehicleStatus), r.add(ai.vehicleSpeed);
-    const engine::Transform& t = transform();
-    r.add(t.poseVersion()), r.add(t.up()), r.add(t.lossyScale());
-    if (const engine::Transform* steer = carSetting.carSteer.get()) r.add(steer->poseVersion());
-    for (int i = 0; i < kWheelCount; ++i) {
-        const engine::Transform& m = *parts.models[size_t(i)];
-        r.add(m.poseVersion()), r.add(m.localPosition()), r.add(m.localRotation()), r.add(m.localScale());
-        r.add(m.position());
-        const engine::WheelCollider& c = *parts.colliders[size_t(i)];
-        r.add(c.rpm()), r.add(c.motorTorque()), r.add(c.brakeTorque()), r.add(c.steerAngle()), r.add(c.radius());
-        r.add(c.forwardFriction()), r.add(c.sidewaysFriction());
-        const std::optional<engine::WheelHit> hit = c.groundHit();
-        r.add(hit.has_value());
-        if (hit) r.add(*hit);
-        const WheelEffects& fx = wheelEffects_[size_t(i)];
-        if (const engine::AudioSource* s = fx.sound.get()) r.add(s->volume()), r.add(s->isPlaying()), r.add(s->clip().get());
-        if (const engine::ParticleSystem* ps = fx.particles.get()) r.add(ps->emitting()), r.add(ps->startColor());
-    }
-    r.add(parts.nitro->volume()), r.add(parts.nitro->isPlaying());
-}
-
 void VehicleControl::step(const StepParts& parts) {
+    stepWrites_ = {};
     AIVehicle& ai = *parts.ai;
     engine::RigidBody& rb = *parts.body;
     const float dt = time().fixedDeltaTime();
@@ -662,7 +516,9 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Trans
         steerTurn.turn = glm::angleAxis(w.modelSteerAngle * math::kDeg2Rad, math::kUp);
         steerTurn.known = true;
     }
-    model.setLocalPositionAndRotation(position, wheelTurn(w.spinAngle, steerTurn.turn));
+    const engine::Quat turn = wheelTurn(w.spinAngle, steerTurn.turn);
+    model.setLocalPositionAndRotation(position, turn);
+    stepWrites_[size_t(index)] = {true, position, turn};
     w.spinWritten = w.spinAngle;
     w.steerWritten = w.modelSteerAngle;
     w.positionWritten = model.localPosition();

@@ -35,8 +35,10 @@ class AIVehicle;
 // steering on those colliders, runs the automatic gearbox, the boost and the speed
 // limits, and keeps the lights, wheel models, wheel particles and engine sound in line.
 // A parked car comes to rest once its body sleeps, nobody is at the wheel (`EmptyOff`),
-// its throttle and hand brake are released and a step changed nothing it reads or leaves;
-// from then on its physics steps only ease the engine's revs on, until its body wakes
+// its throttle and hand brake are released and a step changed nothing it reads or leaves
+// (or two steps, the second undoing what the first did to the wheel models);
+// from then on its physics steps only ease the engine's revs on (and put back the wheel
+// models whose heights swing by a rounding step between two poses), until its body wakes
 // (hit, pushed), its occupancy state changes, the car, a wheel model or the steering wheel
 // is moved, or one of its public values is set. What other code writes into its wheel
 // colliders, wheel sounds or particles while it rests is written over at its next worked
@@ -127,10 +129,13 @@ private:
     bool stillAtRest();
     std::optional<uint64_t> posesVersion() const;
     bool wheelsStill(const StepParts& parts) const;
+    void comeToRest();
+    void swingWheels();
     void recordOwn(RestRecord& r) const;
     template <class Sink>
     void addPublicValues(Sink& sink) const;
-    void recordStep(RestRecord& r, const StepParts& parts) const;
+    void recordSettled(RestRecord& r, const StepParts& parts) const;
+    void recordModels(RestRecord& r, const StepParts& parts) const;
     WheelData BuildWheel(engine::Transform& wheelModel, float maxSteer, bool drive);
     // Throws MissingReference for the first required reference that is missing, before the
     // step changes anything. The physics step's lights land in stepLights_.
@@ -177,7 +182,28 @@ private:
     int restRetry_ = 0;       // physics steps before the next look at whether the car rests
     uint64_t restPose_ = 0;  // posesVersion() at rest
     RestRecord restOwn_;      // the controller's own values at rest
-    RestRecord restBefore_, restAfter_;
+    RestRecord restBefore_, restAfter_, restModelsBefore_, restModelsAfter_;
+    // A wheel model's pose as this physics step wrote it, to the bit.
+    struct ModelWrite {
+        bool written = false;
+        engine::Vec3 position{0};
+        engine::Quat turn{1, 0, 0, 0};
+    };
+    std::array<ModelWrite, kWheelCount> stepWrites_;
+    // A car at rest whose wheel models swing between two poses: the step from each pose to
+    // the other, as the wheel records and the models' writes it left.
+    struct Swing {
+        std::vector<WheelData> wheels;
+        std::array<ModelWrite, kWheelCount> writes;
+    };
+    struct RestCycle {
+        bool pending = false;  // the last step changed only the wheel models
+        bool resting = false;  // at rest, swinging
+        int next = 0;          // the swing the next step makes
+        RestRecord settled, modelsBefore, modelsAfter;  // of the last step, while pending
+        std::array<Swing, 2> swings;
+    };
+    RestCycle cycle_;
     // Turns worked out again only when their angles change (bit for bit): each wheel
     // model's steer turn, and the steering wheel's turn by its rest angles.
     struct AxisTurn {

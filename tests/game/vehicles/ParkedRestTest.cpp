@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/player/GameControl.h"
@@ -44,22 +46,38 @@ StepSignature signature(CarScene& cs, VehicleControl& car) {
 
 struct ParkedRun {
     bool restedBefore = false;  // the parked car was at rest just before the event
+    bool swung = false;         // ... its wheel models moving all the same
     bool restingAfter = false;  // ... and right after it
     std::vector<StepSignature> steps;
 };
+
+uint64_t modelVersions(VehicleControl& car) {
+    uint64_t v = 0;
+    for (const WheelData& w : car.wheels()) v += w.wheelModel->poseVersion();
+    return v;
+}
+
+// Where the parked car stands: one whose wheel models come to rest, and one whose models'
+// heights swing by a rounding step between two poses for ever.
+constexpr float kStillX = 0;
+constexpr float kSwingingX = 0.37f;
 
 // A parked car, and behind it a traffic car standing with its throttle released. After
 // kParkedSteps `event` happens to them and both are watched. With `restHeldOff` the
 // parked car's gear lever is kept blocked until the event, which only keeps it from
 // coming to rest (a parked car in reverse with the throttle released never shifts), so
 // the two runs differ in nothing else.
-ParkedRun parkThen(bool restHeldOff, const std::function<void(CarScene&, VehicleControl&, VehicleControl&)>& event) {
+ParkedRun parkThen(bool restHeldOff, float parkedX,
+                   const std::function<void(CarScene&, VehicleControl&, VehicleControl&)>& event) {
     CarScene cs;
-    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {0, 0, 20});
-    VehicleControl& traffic = cs.addCar(VehicleStatus::AI, {0, 0, 0});
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {parkedX, 0, 20});
+    VehicleControl& traffic = cs.addCar(VehicleStatus::AI, {parkedX, 0, 0});
     if (restHeldOff) parked.nextShiftTime = 1e9f;
     cs.steps(kParkedSteps);
     ParkedRun run;
+    const uint64_t versions = modelVersions(parked);
+    cs.steps(2);
+    run.swung = modelVersions(parked) != versions;
     run.restedBefore = parked.resting();
     parked.nextShiftTime = 0;
     event(cs, parked, traffic);
@@ -75,8 +93,9 @@ ParkedRun parkThen(bool restHeldOff, const std::function<void(CarScene&, Vehicle
 
 }  // namespace
 
-// A parked car at rest skips its steps; whatever wakes it, it goes on exactly as a car that
-// worked out every step of its wait.
+// A parked car at rest skips its steps (those of one whose wheel models swing only put the
+// models back); whatever wakes it, it goes on exactly as a car that worked out every step
+// of its wait.
 TEST(ParkedRest, AParkedCarAtRestGoesOnAsOneThatWorkedOutEveryStep) {
     struct Case {
         const char* name;
@@ -108,26 +127,30 @@ TEST(ParkedRest, AParkedCarAtRestGoesOnAsOneThatWorkedOutEveryStep) {
         {"nothing", [](CarScene&, VehicleControl&, VehicleControl&) {}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ParkedRun resting = parkThen(false, c.event);
-        const ParkedRun working = parkThen(true, c.event);
-        EXPECT_TRUE(resting.restedBefore);
-        EXPECT_FALSE(working.restedBefore);
-        if (c.wakes) {
-            EXPECT_FALSE(resting.restingAfter);
-        }
-        ASSERT_EQ(resting.steps.size(), working.steps.size());
-        for (size_t i = 0; i < resting.steps.size(); ++i) {
-            if (resting.steps[i] == working.steps[i]) continue;
-            ADD_FAILURE() << "the runs part at step " << i << " after the event";
-            break;
+        for (const float x : {kStillX, kSwingingX}) {
+            SCOPED_TRACE(std::string(c.name) + (x == kStillX ? ", its wheel models still" : ", its wheel models swinging"));
+            const ParkedRun resting = parkThen(false, x, c.event);
+            const ParkedRun working = parkThen(true, x, c.event);
+            EXPECT_TRUE(resting.restedBefore);
+            EXPECT_FALSE(working.restedBefore);
+            EXPECT_EQ(resting.swung, x == kSwingingX);
+            EXPECT_EQ(working.swung, x == kSwingingX);
+            if (c.wakes) {
+                EXPECT_FALSE(resting.restingAfter);
+            }
+            ASSERT_EQ(resting.steps.size(), working.steps.size());
+            for (size_t i = 0; i < resting.steps.size(); ++i) {
+                if (resting.steps[i] == working.steps[i]) continue;
+                ADD_FAILURE() << "the runs part at step " << i << " after the event";
+                break;
+            }
         }
     }
 }
 
 // The hit itself: the parked car is pushed, its body wakes and its controller steps again.
 TEST(ParkedRest, AParkedCarAtRestThatIsHitWakesAndIsPushed) {
-    const ParkedRun run = parkThen(false, [](CarScene&, VehicleControl&, VehicleControl& traffic) {
+    const ParkedRun run = parkThen(false, kStillX, [](CarScene&, VehicleControl&, VehicleControl& traffic) {
         aiOf(traffic).AIAccel = 1;
     });
     ASSERT_TRUE(run.restedBefore);
