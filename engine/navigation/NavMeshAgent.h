@@ -19,6 +19,12 @@ namespace engine {
 // The agent takes its place on the mesh when it is enabled (or, with no mesh yet, once a
 // mesh is built) at the nearest mesh point within the mesh's point search distance.
 // Disabling or removing the component takes it off the mesh.
+//
+// The mesh lies up to a cell or two above the ground it was built from. An object that
+// something else holds up (a body standing on that ground) and leaves at most the mesh's
+// climb above or below its place on the mesh keeps that height as the agent walks it:
+// the agent carries it across and up and down with the mesh, and never lifts it off the
+// ground to the mesh's own height.
 class NavMeshAgent : public Component {
 public:
     // Designer values; changes take effect in the next move.
@@ -56,7 +62,8 @@ public:
     bool hasPath() const { return hasPath_; }
     NavMeshPathStatus pathStatus() const { return pathStatus_; }
     bool isOnNavMesh() const { return onNavMesh_; }
-    // The agent's simulated position (where the object is when updatePosition is set).
+    // The agent's simulated position, on the mesh (where the object is when updatePosition
+    // is set, give or take the height something else holds it at).
     Vec3 nextPosition() const { return nextPosition_; }
 
     void onEnable() override;

@@ -60,6 +60,9 @@ struct NavigationSystem::Impl {
         std::unique_ptr<dtPathCorridor> corridor;
         uint64_t seenPose = 0;
         dtCrowdAgentParams sent{};
+        // m, how far above (below, when negative) its place on the mesh others last left
+        // the object: a body standing on the ground, which the mesh lies a little above.
+        float heightOffset = 0;
     };
     struct Obstacle {
         NavMeshObstacle* obstacle = nullptr;
@@ -92,8 +95,9 @@ struct NavigationSystem::Impl {
     static void steer(Impl& s, Agent& a, float dt);
     // Someone else moved a placed agent's object by at most the agent's radius (a motor
     // turning the figure, physics settling it on the ground): the agent and its path
-    // follow to `p` on the mesh, so the path is kept. False for a longer move.
-    static bool followSmallMove(Impl& s, Agent& a, const Vec3& p);
+    // follow to `p` on the mesh, so the path is kept, and the object's height off the
+    // mesh is kept while it is at most `heldHeight`. False for a longer move.
+    static bool followSmallMove(Impl& s, Agent& a, const Vec3& p, float heldHeight);
 };
 
 NavigationSystem::NavigationSystem(NavigationSettings settings)
@@ -402,6 +406,7 @@ bool NavigationSystem::Impl::placeAgent(Impl& s, NavMesh& mesh, Agent& a, const 
     }
     agent.onNavMesh_ = true;
     agent.nextPosition_ = toVec(onMesh);
+    a.heightOffset = 0;
     if (agent.updatePosition) agent.transform().setPosition(agent.nextPosition_);
     a.seenPose = agent.transform().poseVersion();
     return true;
@@ -452,7 +457,7 @@ bool NavigationSystem::warpAgent(NavMeshAgent& agent, const Vec3& position) {
 // ---------------------------------------------------------------------------------------
 // The frame step
 
-bool NavigationSystem::Impl::followSmallMove(Impl& s, Agent& a, const Vec3& p) {
+bool NavigationSystem::Impl::followSmallMove(Impl& s, Agent& a, const Vec3& p, float heldHeight) {
     dtCrowdAgent* ag = s.crowd->getEditableAgent(a.crowdIndex);
     if (ag == nullptr || !math::isFinite(p)) return false;
     const float dx = p.x - ag->npos[0], dz = p.z - ag->npos[2];
@@ -462,6 +467,8 @@ bool NavigationSystem::Impl::followSmallMove(Impl& s, Agent& a, const Vec3& p) {
     if (!ag->corridor.movePosition(to, s.query.get(), filter)) return false;
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (a.corridor && !a.corridor->movePosition(to, s.query.get(), filter)) return false;
+    const float offset = p.y - ag->npos[1];
+    a.heightOffset = std::abs(offset) <= heldHeight ? offset : 0.0f;
     return true;
 }
 
@@ -598,7 +605,7 @@ void NavigationSystem::animate(float deltaTime) {
                 continue;
             }
         } else if (agent.updatePosition && agent.transform().poseVersion() != a.seenPose &&
-                   !Impl::followSmallMove(s, a, agent.transform().position())) {
+                   !Impl::followSmallMove(s, a, agent.transform().position(), mesh_.settings().agentMaxClimb)) {
             // Someone else moved the object far: the agent goes where it was put.
             warpAgent(agent, agent.transform().position());
             if (a.crowdIndex < 0) continue;
@@ -712,7 +719,7 @@ void NavigationSystem::animate(float deltaTime) {
         Impl::steer(s, a, dt);
         if (!agent.onNavMesh_) continue;
         Transform& t = agent.transform();
-        if (agent.updatePosition) t.setPosition(agent.nextPosition_);
+        if (agent.updatePosition) t.setPosition(agent.nextPosition_ + Vec3(0, a.heightOffset, 0));
         if (agent.updateRotation && dt > 0) {
             const Vec3 flat(agent.velocity_.x, 0, agent.velocity_.z);
             if (glm::length(flat) > 0.05f) {

@@ -138,6 +138,30 @@ TEST_F(AgentOnGround, SmallOutsideMovesKeepThePath) {
     EXPECT_LT(flatDistance(a.transform().position(), {10, 0, 0}), 0.5f);
 }
 
+// The mesh lies a little above the ground it was built from. An object that something
+// else holds at a height of its own near the mesh (a body standing on that ground) keeps
+// it while the agent walks it on; one put far above or below is put back on the mesh.
+TEST_F(AgentOnGround, AnObjectHeldNearTheMeshKeepsItsHeightAsItWalks) {
+    struct Case {
+        float offset;  // m, from the agent's place on the mesh
+        bool kept;
+    };
+    for (const Case c : {Case{-0.1f, true}, Case{0.3f, true}, Case{-1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.offset);
+        NavMeshAgent& a = w.agent({-10, 0, 0});
+        a.setDestination({10, 0, 0});
+        w.tw.step(10);
+        Transform& t = a.transform();
+        t.setPosition(t.position() + Vec3(0, c.offset, 0));
+        const float x = t.position().x;
+        w.tw.step(30);
+        EXPECT_GT(t.position().x, x + 1) << "it walks on";
+        EXPECT_NEAR(t.position().y - a.nextPosition().y, c.kept ? c.offset : 0, 1e-4f);
+        EXPECT_EQ(flatDistance(t.position(), a.nextPosition()), 0);
+        w.tw.scene().destroyImmediate(a.gameObject());
+    }
+}
+
 TEST_F(AgentOnGround, ResetPathStandsTheAgentStill) {
     NavMeshAgent& a = w.agent({-10, 0, 0});
     a.setDestination({10, 0, 0});

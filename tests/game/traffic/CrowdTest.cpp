@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "content/sounds/GameSounds.h"
@@ -7,7 +8,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AICharacterControl.h"
@@ -216,6 +219,69 @@ TEST(Crowd, WithoutAMeshNoDestinationIsSetAndTheNextDrawTriesAgain) {
     s.w.gw.step(3);
     EXPECT_GT(s.control->navMeshSize(), 0.0f);
     EXPECT_TRUE(s.control->agent()->hasPath() || s.control->agent()->pathPending());
+}
+
+// A pedestrian stands on the ground it walks, not on the navigation mesh a little above
+// it: from the first landing on, its capsule's lowest point keeps within 2 cm of the
+// ground under it and it never starts a physics step falling, whether it walks the
+// street, steps up a kerb onto a raised pavement or stands still.
+TEST(Crowd, APedestrianStandsOnTheGroundItWalks) {
+    constexpr float kKerb = 0.12f;     // m, the raised pavement's top, from x = 10 on
+    constexpr float kKerbEdge = 10;    // m
+    struct Case {
+        const char* name;
+        bool kerb;
+        float stopping;  // m, the agent's stopping distance: far, it stands
+        Vec3 from, to;
+    };
+    for (const Case c : {Case{"street", false, 0, {0, 0, 5}, {4, 0, 9}},
+                         Case{"up the kerb", true, 0, {7, 0, 5}, {13, kKerb, 5}},
+                         Case{"standing", false, 1e6f, {0, 0, 5}, {0, 0, 5}}}) {
+        SCOPED_TRACE(c.name);
+        PopulationWorld w;
+        w.navigationGround(Vec3(0), 60);
+        if (c.kerb) {
+            GameObject& pavement = w.gw.create("Pavement");
+            pavement.setLayer(content::ContentLayers::kGround);
+            pavement.transform().setPosition({kKerbEdge + 10, kKerb / 2, 0});
+            pavement.addComponent<BoxCollider>().setSize({20, kKerb, 60});
+            pavement.addComponent<NavMeshSource>().setBox(Vec3(0), {20, kKerb, 60});
+            w.gw.navigation().rebuild(w.gw.scene());
+        }
+        GameObject& figure = PedestrianTemplates::build(w.gw.scene(), 0);
+        figure.transform().setPosition(c.from);
+        auto& control = *figure.getComponent<AICharacterControl>();
+        const RigidBody& body = *figure.getComponent<RigidBody>();
+        const CapsuleCollider& capsule = *figure.getComponent<CapsuleCollider>();
+        w.gw.step();
+        control.agent()->stoppingDistance = c.stopping;
+        ASSERT_TRUE(control.agent()->setDestination(c.to));
+        w.gw.run(0.5);  // placed on the mesh, it lands once
+        const Vec3 start = figure.transform().position();
+        for (int frame = 0; frame < 360; ++frame) {
+            w.gw.step();
+            const Vec3 at = figure.transform().position();
+            const auto ground = w.gw.physics().raycast(at + Vec3(0, 1, 0), -math::kUp, 2,
+                                                       1u << uint32_t(content::ContentLayers::kGround));
+            ASSERT_TRUE(ground.has_value()) << "frame " << frame;
+            const float feet = at.y + capsule.center().y - capsule.height() / 2;
+            // Stepping up the kerb's edge the capsule's round end rides up it for a moment.
+            if (c.kerb && std::abs(at.x - kKerbEdge) < capsule.radius()) continue;
+            ASSERT_NEAR(feet, ground->point.y, 0.02f) << "frame " << frame << " at x " << at.x;
+            ASSERT_LT(std::abs(body.velocity().y), 0.1f) << "frame " << frame << " at x " << at.x;
+        }
+        const Vec3 end = figure.transform().position();
+        const float walked = glm::length(Vec2(end.x - start.x, end.z - start.z));
+        if (c.stopping > 0) {
+            EXPECT_LT(walked, 0.05f);
+        } else {
+            EXPECT_GT(walked, 2.5f);
+        }
+        if (c.kerb) {
+            EXPECT_GT(end.x, kKerbEdge + capsule.radius()) << "it stepped up onto the pavement";
+        }
+        EXPECT_LT(std::abs(body.velocity().y), 0.02f);
+    }
 }
 
 // A template of the four, as the game's manager holds them.
