@@ -165,8 +165,10 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
         // A vehicle that a side probe sees clear of the car's path (parked at the kerb, or
         // passing in the next lane) is not in the way: the car neither swerves nor stops for
         // it. Its nearness still slows the car, and it still counts for queueing.
+        // Nor is a car parked beside the exit lane of a junction turn, which the probes sweep
+        // across as the car turns (at the corner of a street with parking).
         const bool sideProbe = i != 1 && i != 4;
-        const bool clearVehicle = sideProbe && besidePath(*hit);
+        const bool clearVehicle = (sideProbe && besidePath(*hit)) || (i != 4 && besideExit(*hit));
         switch (i) {
             case 0:
             case 3:
@@ -183,6 +185,7 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
                 if (d < 0.5f) askHorn(2.5f, 5);
                 break;
             case 1:
+                if (clearVehicle) break;
                 if (d < 5) askHorn(5, 10);
                 result.rightSteer = 5;
                 break;
@@ -216,6 +219,22 @@ bool AIVehicle::besidePath(const engine::RaycastHit& hit) const {
     // One that moves across the car's heading may be about to cross its path.
     const bool along = std::abs(glm::dot(transform().forward(), body->transform().forward())) > kAlongPath;
     return along || glm::length(body->velocity()) < kStandingStill;
+}
+
+bool AIVehicle::besideExit(const engine::RaycastHit& hit) const {
+    const engine::RigidBody* body = hit.rigidbody;
+    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
+    if (other == nullptr || other->vehicleStatus != VehicleStatus::EmptyOff) return false;
+    const std::optional<JunctionTurn> turn = junctionTurn();
+    if (!turn) return false;
+    const engine::Vec3 at = body->transform().position();
+    if (glm::dot(at - turn->at, turn->out) <= 0 ||
+        std::abs(glm::dot(body->transform().forward(), turn->out)) <= kAlongPath)
+        return false;
+    // The car keeps its lane offset from the exit's way points (on a two-way street they
+    // mark the middle of the road).
+    const float side = glm::dot(at - nextNode->transform().position(), turn->across) - widthDistance;
+    return std::abs(side) > kExitLaneHalfWidth;
 }
 
 void AIVehicle::keepToStreet() {

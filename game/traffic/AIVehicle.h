@@ -121,6 +121,12 @@ public:
     static constexpr const char* kStreetTag = "street";
     static constexpr float kStandingStill = 1;
     static constexpr float kAlongPath = 0.9f;
+    // While the car turns in a junction, a parked car (`EmptyOff`) along the exit street (the
+    // cosine of the angle between their headings above kAlongPath) with its centre more than
+    // kExitLaneHalfWidth m (half a lane) to the side of the line the car takes down the exit
+    // (the exit's way points, shifted by its lane offset), past the junction object (on the
+    // parking strip at the corner), lies clear of where the turn takes the car.
+    static constexpr float kExitLaneHalfWidth = 1.75f;
     // Backing up, a car lets the throttle go above this speed (the controller's measure,
     // about 7 km/h).
     static constexpr float kBackUpSpeed = 5;
@@ -204,6 +210,9 @@ private:
     ProbeResult castProbes();
     // Whether `hit` lies on another vehicle clear of the car's path (kPathHalfWidth).
     bool besidePath(const engine::RaycastHit& hit) const;
+    // Whether `hit` lies on a car parked beside the exit lane of the junction turn the car
+    // is in (kExitLaneHalfWidth).
+    bool besideExit(const engine::RaycastHit& hit) const;
     void keepToStreet();
     void startHorn(float waitMin, float waitMax);
     void recover(bool anyHit, float dt);

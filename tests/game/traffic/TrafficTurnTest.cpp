@@ -163,6 +163,52 @@ TEST(TrafficTurn, LeftTurnAcrossTheOncomingLanesWaitsForOncomingCars) {
     }
 }
 
+// A car turning left into a street with parking, where a car stands parked on the strip
+// beside the exit lane just past the corner: its probes sweep across the parked car as it
+// turns, but it keeps turning into its lane, passes the parked car without touching it and
+// never backs up. It used to steer right, against the turn, until its nose was at the
+// parked car, then stand there blocked or back up, and never reached its exit.
+TEST(TrafficTurn, TurnsPastACarParkedAtTheCorner) {
+    struct Case {
+        const char* name;
+        bool twoWay;    // the arriving street carries traffic both ways (else its left-hand lane is taken)
+        float parkedX;  // the parked car's centre, m along the exit street from the junction's centre
+    } cases[] = {
+        {"left across the oncoming lanes", true, -(kEdge + 3)},
+        {"left across the oncoming lanes, parked further in", true, -(kEdge + 6)},
+        {"left from a one-way street", false, -(kEdge + 3)},
+    };
+    // The exit street's parking strip (2.5 m) and pavement on its right, toward +z.
+    const float strip = kEdge, kerb = kEdge + 2.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficScene ts;
+        TrafficScene::Lane lane, exit;
+        const float laneX = c.twoWay ? kLane : -kLane;
+        ts.build([&] {
+            const float last = kEdge + TrafficGraph::kStopBack, first = kEdge + TrafficGraph::kExitRun;
+            lane = ts.addLane({laneX, 0, -last - 100}, {0, 0, 1}, 6);
+            exit = ts.addLane({-first, 0, kLane}, {-1, 0, 0}, 4);
+            ts.addJunction({laneX, 0, -kEdge + TrafficGraph::kJunctionEntry}, lane, {&exit});
+        });
+        ts.addPavement(-120, -kEdge, kerb, kerb + 6);
+        AIVehicle& parked = ts.addParkedCar({c.parkedX, 0, strip + 1.25f}, {-1, 0, 0});
+        AIVehicle& car = ts.addCar(lane, 0);
+        ts.run(1);  // the parked car settles on its wheels
+        const Vec3 rest = parked.transform().position();
+        bool backedUp = false;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            ts.world().step();
+            ASSERT_TRUE(ts.onStreet(car.transform().position())) << frame;
+            backedUp = backedUp || car.isBlocked() || car.backOffTime() > 0;
+        }
+        EXPECT_FALSE(backedUp);
+        EXPECT_LT(glm::distance(parked.transform().position(), rest), 0.05f);
+        EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
+        EXPECT_NE(car.currentNode.get(), &exit.nodes.front()->gameObject());
+    }
+}
+
 // A car held on the throttle by something its probes do not see (a post of the props
 // layer square ahead in its lane) backs off, steering mirrored, and tries again.
 TEST(TrafficTurn, BacksOffWhatTheProbesDoNotSee) {
