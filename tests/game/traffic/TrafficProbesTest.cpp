@@ -21,6 +21,15 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
+// A driver whose horn sounds the game's horn clip.
+AIVehicle& driverWithHorn(TrafficScene& ts) {
+    AIVehicle& d = ts.addDriver();
+    AudioSource& horn = d.gameObject().addComponent<AudioSource>();
+    horn.setClip(content::GameSounds::get().horn);
+    d.horn = horn;
+    return d;
+}
+
 // A small box centred on probe `index`'s ray, `distance` m along it from its origin plus
 // half the box, so that the probe hits its face at about `distance`.
 GameObject& boxOnProbe(TrafficScene& ts, const AIVehicle& ai, int index, float distance, float size = 0.1f) {
@@ -103,13 +112,7 @@ TEST(TrafficProbes, OnlyVeryCloseHitsSoundTheHorn) {
     for (const Case& c : cases) {
         SCOPED_TRACE("probe " + std::to_string(c.probe) + " at " + std::to_string(c.distance));
         TrafficScene ts;
-        AIVehicle& ai = ts.build([&]() -> AIVehicle& {
-            AIVehicle& d = ts.addDriver();
-            AudioSource& horn = d.gameObject().addComponent<AudioSource>();
-            horn.setClip(content::GameSounds::get().horn);
-            d.horn = horn;
-            return d;
-        });
+        AIVehicle& ai = ts.build([&]() -> AIVehicle& { return driverWithHorn(ts); });
         boxOnProbe(ts, ai, c.probe, c.distance);
         ts.world().step();
         EXPECT_EQ(ai.isBlocked(), c.blocked);
@@ -234,13 +237,7 @@ TEST(TrafficProbes, AQueueIsNoBlockage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TrafficScene ts;
-        AIVehicle& ai = ts.build([&]() -> AIVehicle& {
-            AIVehicle& d = ts.addDriver();
-            AudioSource& horn = d.gameObject().addComponent<AudioSource>();
-            horn.setClip(content::GameSounds::get().horn);
-            d.horn = horn;
-            return d;
-        });
+        AIVehicle& ai = ts.build([&]() -> AIVehicle& { return driverWithHorn(ts); });
         AIVehicle& other = ts.build([&]() -> AIVehicle& {
             GameObject& root = ts.world().create("Ahead");
             root.transform().setPosition({0, 0.5f, 6});
