@@ -66,6 +66,11 @@ bool twoWayRoad(const engine::GameObject& junction, const engine::Vec3& heading)
     return false;
 }
 
+// The car (traffic or parked) whose body `hit` lies on, if any.
+const AIVehicle* carOf(const engine::RaycastHit& hit) {
+    return hit.rigidbody != nullptr ? hit.rigidbody->gameObject().getComponent<AIVehicle>() : nullptr;
+}
+
 }  // namespace
 
 float AIVehicle::turnSpeed(const engine::Vec3& arriving, const engine::Vec3& leaving) {
@@ -150,6 +155,12 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
     auto askHorn = [&](float waitMin, float waitMax) {
         if (!result.hornWait) result.hornWait = {waitMin, waitMax};
     };
+    // The junction turn, worked out for the first hit that needs it.
+    std::optional<std::optional<JunctionTurn>> turn;
+    auto turnNow = [&]() -> const std::optional<JunctionTurn>& {
+        if (!turn) turn = junctionTurn();
+        return *turn;
+    };
     const auto probeTable = probes();
     for (int i = 0; i < kProbeCount; ++i) {
         const Probe& probe = probeTable[size_t(i)];
@@ -168,7 +179,9 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
         // Nor is a car parked beside the exit lane of a junction turn, which the probes sweep
         // across as the car turns (at the corner of a street with parking).
         const bool sideProbe = i != 1 && i != 4;
-        const bool clearVehicle = (sideProbe && besidePath(*hit)) || (i != 4 && besideExit(*hit));
+        const AIVehicle* car = carOf(*hit);
+        const bool clearVehicle = car != nullptr && ((sideProbe && besidePath(*hit, *car)) ||
+                                                     (i != 4 && besideExit(*hit, *car, turnNow())));
         switch (i) {
             case 0:
             case 3:
@@ -211,22 +224,19 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
     return result;
 }
 
-bool AIVehicle::besidePath(const engine::RaycastHit& hit) const {
+bool AIVehicle::besidePath(const engine::RaycastHit& hit, const AIVehicle& other) const {
     const engine::RigidBody* body = hit.rigidbody;
-    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
-    if (other == nullptr || other == this) return false;
+    if (&other == this) return false;
     if (std::abs(raycastPoint->inverseTransformPoint(hit.point).x) <= kPathHalfWidth) return false;
     // One that moves across the car's heading may be about to cross its path.
     const bool along = std::abs(glm::dot(transform().forward(), body->transform().forward())) > kAlongPath;
     return along || glm::length(body->velocity()) < kStandingStill;
 }
 
-bool AIVehicle::besideExit(const engine::RaycastHit& hit) const {
+bool AIVehicle::besideExit(const engine::RaycastHit& hit, const AIVehicle& other,
+                           const std::optional<JunctionTurn>& turn) const {
     const engine::RigidBody* body = hit.rigidbody;
-    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
-    if (other == nullptr || other->vehicleStatus != VehicleStatus::EmptyOff) return false;
-    const std::optional<JunctionTurn> turn = junctionTurn();
-    if (!turn) return false;
+    if (other.vehicleStatus != VehicleStatus::EmptyOff || !turn) return false;
     const engine::Vec3 at = body->transform().position();
     if (glm::dot(at - turn->at, turn->out) <= 0 ||
         std::abs(glm::dot(body->transform().forward(), turn->out)) <= kAlongPath)
@@ -429,7 +439,11 @@ std::optional<AIVehicle::JunctionTurn> AIVehicle::junctionTurn() const {
 
 bool AIVehicle::turnsAcross() const {
     const std::optional<JunctionTurn> turn = junctionTurn();
-    return turn && turn->facing >= kSideTurn && twoWayRoad(*currentNode, turn->in);
+    return turn && turnsAcross(*turn);
+}
+
+bool AIVehicle::turnsAcross(const JunctionTurn& turn) const {
+    return turn.facing >= kSideTurn && twoWayRoad(*currentNode, turn.in);
 }
 
 std::optional<engine::Vec3> AIVehicle::laneHeld() const {
@@ -439,7 +453,7 @@ std::optional<engine::Vec3> AIVehicle::laneHeld() const {
     // road crosses the lanes that leave by it and swings wide by itself. A tight turn is held
     // until the exit lane's centre line is kTurnIn ahead or, into a far lane, until the car
     // is kTurnEarly before the junction object.
-    if (!turn || std::abs(turn->facing) < kSideTurn || turnsAcross()) return std::nullopt;
+    if (!turn || std::abs(turn->facing) < kSideTurn || turnsAcross(*turn)) return std::nullopt;
     const engine::Vec3 exitAt = nextNode->transform().position();
     const engine::Vec3 car = transform().position();
     const float fromJunction = glm::dot(exitAt - turn->at, turn->across) / turn->facing;
@@ -449,8 +463,10 @@ std::optional<engine::Vec3> AIVehicle::laneHeld() const {
 }
 
 void AIVehicle::yieldToOncoming() {
-    if (trafficStop || !turnsAcross()) return;
-    const JunctionTurn turn = *junctionTurn();
+    if (trafficStop) return;
+    const std::optional<JunctionTurn> turned = junctionTurn();
+    if (!turned || !turnsAcross(*turned)) return;
+    const JunctionTurn& turn = *turned;
     // Once it has begun to turn it goes on.
     engine::Vec3 heading = transform().forward();
     heading.y = 0;
@@ -459,9 +475,9 @@ void AIVehicle::yieldToOncoming() {
     const std::optional<engine::RaycastHit> hit = engine::Physics::sphereCast(
         *this, raycastPoint->position() + left * kOncomingSide, kOncomingRadius, turn.in, kOncomingLook,
         1u << content::ContentLayers::kVehicle, engine::QueryTriggers::Ignore);
-    const engine::RigidBody* body = hit ? hit->rigidbody : nullptr;
-    const AIVehicle* other = body != nullptr ? body->gameObject().getComponent<AIVehicle>() : nullptr;
+    const AIVehicle* other = hit ? carOf(*hit) : nullptr;
     if (other == nullptr || other == this || other->turnsAcross()) return;
+    const engine::RigidBody* body = hit->rigidbody;
     if (glm::dot(body->transform().forward(), turn.in) > -kAlongPath || glm::length(body->velocity()) < kStandingStill)
         return;
     yielding = true;

@@ -208,11 +208,6 @@ private:
         std::optional<std::pair<float, float>> hornWait;  // s, the wait range of the horn asked for
     };
     ProbeResult castProbes();
-    // Whether `hit` lies on another vehicle clear of the car's path (kPathHalfWidth).
-    bool besidePath(const engine::RaycastHit& hit) const;
-    // Whether `hit` lies on a car parked beside the exit lane of the junction turn the car
-    // is in (kExitLaneHalfWidth).
-    bool besideExit(const engine::RaycastHit& hit) const;
     void keepToStreet();
     void startHorn(float waitMin, float waitMax);
     void recover(bool anyHit, float dt);
@@ -229,8 +224,17 @@ private:
         float facing = 0;
     };
     std::optional<JunctionTurn> junctionTurn() const;
-    // In a junction, turning left across the lanes of a two-way road.
+    // Whether `hit`, on car `other`, lies on another vehicle clear of the car's path
+    // (kPathHalfWidth).
+    bool besidePath(const engine::RaycastHit& hit, const AIVehicle& other) const;
+    // Whether `hit`, on car `other`, lies on a car parked beside the exit lane of the
+    // junction turn `turn` the car is in (kExitLaneHalfWidth).
+    bool besideExit(const engine::RaycastHit& hit, const AIVehicle& other,
+                    const std::optional<JunctionTurn>& turn) const;
+    // In a junction, turning left across the lanes of a two-way road (`turn`: the one the
+    // car is in).
     bool turnsAcross() const;
+    bool turnsAcross(const JunctionTurn& turn) const;
     std::optional<engine::Vec3> laneHeld() const;
     void yieldToOncoming();
 
