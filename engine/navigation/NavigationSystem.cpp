@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/navigation/CorridorMove.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshImpl.h"
 #include "engine/navigation/NavMeshObstacle.h"
@@ -464,9 +465,9 @@ bool NavigationSystem::Impl::followSmallMove(Impl& s, Agent& a, const Vec3& p, f
     if (dx * dx + dz * dz > std::max(a.sent.radius, kSmallMove) * std::max(a.sent.radius, kSmallMove)) return false;
     const dtQueryFilter* filter = &s.filters[size_t(a.filter)];
     const float to[3] = {p.x, p.y, p.z};
-    if (!ag->corridor.movePosition(to, s.query.get(), filter)) return false;
+    if (!moveCorridor(ag->corridor, to, *s.query, filter)) return false;
     dtVcopy(ag->npos, ag->corridor.getPos());
-    if (a.corridor && !a.corridor->movePosition(to, s.query.get(), filter)) return false;
+    if (a.corridor && !moveCorridor(*a.corridor, to, *s.query, filter)) return false;
     const float offset = p.y - ag->npos[1];
     a.heightOffset = std::abs(offset) <= heldHeight ? offset : 0.0f;
     return true;
@@ -711,7 +712,7 @@ void NavigationSystem::animate(float deltaTime) {
         agent.onNavMesh_ = ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING;
         agent.velocity_ = agent.onNavMesh_ && dt > 0 ? toVec(ag->vel) : Vec3(0);
         agent.nextPosition_ = toVec(ag->npos);
-        if (a.corridor && !a.corridor->movePosition(ag->npos, s.query.get(), &s.filters[size_t(a.filter)])) {
+        if (a.corridor && !moveCorridor(*a.corridor, ag->npos, *s.query, &s.filters[size_t(a.filter)])) {
             a.corridor.reset();
             a.wantPath = a.hasDestination;
             agent.pathPending_ = a.hasDestination;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "tests/engine/navigation/GridCity.h"
@@ -159,6 +160,55 @@ TEST_F(AgentOnGround, AnObjectHeldNearTheMeshKeepsItsHeightAsItWalks) {
         EXPECT_NEAR(t.position().y - a.nextPosition().y, c.kept ? c.offset : 0, 1e-4f);
         EXPECT_EQ(flatDistance(t.position(), a.nextPosition()), 0);
         w.tw.scene().destroyImmediate(a.gameObject());
+    }
+}
+
+// Physics settles a walking figure on the ground every frame: it moves the object up or
+// down and leaves x and z where the agent put them. Such a figure walks exactly as one
+// that nobody moves, on open ground and when it is pressed against walls by another.
+TEST(AgentHeldByOthers, WalksExactlyAsOneLeftAlone) {
+    struct Walk {
+        Vec3 from, to;
+    };
+    struct Case {
+        const char* name;
+        bool wall;  // across the middle, open beyond |z| = 6
+        std::vector<Walk> walks;
+    };
+    const Case cases[] = {
+        {"open ground", false, {{{-10, 0, 0}, {10, 0, 0}}}},
+        {"head-on round the end of a wall", true, {{{-5, 0, 0}, {5, 0, 0}}, {{5, 0, 1}, {-5, 0, 1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavWorld free, held;
+        std::vector<NavMeshAgent*> freeAgents, heldAgents;
+        for (NavWorld* w : {&free, &held}) {
+            w->ground({0, 0, 0}, 30, 30);
+            if (c.wall) w->box({0, 1, 0}, {1, 2, 12}, kNavAreaNotWalkable);
+            w->build();
+            auto& agents = w == &free ? freeAgents : heldAgents;
+            for (const Walk& k : c.walks) agents.push_back(&w->agent(k.from));
+            w->tw.step();
+            for (size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->setDestination(c.walks[i].to));
+        }
+        for (int frame = 0; frame < 600; ++frame) {
+            const float offset = frame % 2 == 0 ? 0.2f : 0.25f;
+            for (NavMeshAgent* a : heldAgents) {
+                const Vec3 p = a->transform().position();
+                a->transform().setPosition({p.x, a->nextPosition().y + offset, p.z});
+            }
+            free.tw.step();
+            held.tw.step();
+            for (size_t i = 0; i < heldAgents.size(); ++i) {
+                const Vec3 f = freeAgents[i]->transform().position(), h = heldAgents[i]->transform().position();
+                ASSERT_EQ(f.x, h.x) << "agent " << i << ", frame " << frame;
+                ASSERT_EQ(f.z, h.z) << "agent " << i << ", frame " << frame;
+                ASSERT_EQ(h.y, heldAgents[i]->nextPosition().y + offset) << "agent " << i << ", frame " << frame;
+            }
+        }
+        for (size_t i = 0; i < heldAgents.size(); ++i)
+            EXPECT_LT(flatDistance(heldAgents[i]->transform().position(), c.walks[i].to), 0.5f) << "agent " << i;
     }
 }
 
