@@ -2,6 +2,10 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine::physics_detail {
 
 namespace {
@@ -44,6 +48,7 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     if (leaf != nullptr && leaf->tree == tree) return;
     if (leaf != nullptr) {
         trees_[size_t(leaf->tree)].remove(leaf->node);
+        flat_[size_t(leaf->tree)].stale = true;
     } else {
         int index;
         if (free_.empty()) {
@@ -59,12 +64,14 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     }
     leaf->tree = tree;
     leaf->node = trees_[size_t(tree)].insert(broadphaseBox(o), &o);
+    flat_[size_t(tree)].stale = true;
 }
 
 void QueryTrees::remove(btCollisionObject& o) {
     Leaf* leaf = leafOf(o);
     if (leaf == nullptr) return;
     trees_[size_t(leaf->tree)].remove(leaf->node);
+    flat_[size_t(leaf->tree)].stale = true;
     free_.push_back(o.getUserIndex2());
     *leaf = Leaf{};
     o.setUserIndex2(-1);
@@ -74,7 +81,10 @@ void QueryTrees::sync(btCollisionObject& o) {
     Leaf* leaf = leafOf(o);
     if (leaf == nullptr || o.getBroadphaseHandle() == nullptr) return;
     btDbvtVolume box = broadphaseBox(o);
-    if (NotEqual(box, leaf->node->volume)) trees_[size_t(leaf->tree)].update(leaf->node, box);
+    if (NotEqual(box, leaf->node->volume)) {
+        trees_[size_t(leaf->tree)].update(leaf->node, box);
+        flat_[size_t(leaf->tree)].stale = true;
+    }
 }
 
 void QueryTrees::syncAll() {
@@ -90,6 +100,81 @@ void QueryTrees::clear() {
     }
     leaves_.clear();
     free_.clear();
+    for (Flat& f : flat_) f.stale = true;
+}
+
+void QueryTrees::flatten(int t) {
+    Flat& f = flat_[size_t(t)];
+    for (int a = 0; a < 3; ++a) f.min[a].clear(), f.max[a].clear();
+    f.objects.clear();
+    const btDbvt& tree = trees_[size_t(t)];
+    size_t depth = 0;
+    if (tree.m_root != nullptr) stack_[depth++] = tree.m_root;
+    while (depth > 0) {
+        const btDbvtNode* node = stack_[--depth];
+        if (node->isinternal()) {
+            if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
+            stack_[depth++] = node->childs[0];
+            stack_[depth++] = node->childs[1];
+            continue;
+        }
+        for (int a = 0; a < 3; ++a) {
+            f.min[a].push_back(node->volume.Mins()[a]);
+            f.max[a].push_back(node->volume.Maxs()[a]);
+        }
+        f.objects.push_back(static_cast<btCollisionObject*>(node->data));
+    }
+    f.stale = false;
+}
+
+void QueryTrees::testFlat(int t, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                          const btVector3& aabbMax, btScalar lambdaMax) {
+    Flat& f = flat_[size_t(t)];
+    if (f.stale) flatten(t);
+    const btVector3& inverse = callback.m_rayDirectionInverse;
+    const unsigned signs[3] = {callback.m_signs[0], callback.m_signs[1], callback.m_signs[2]};
+    const size_t n = f.objects.size();
+    size_t i = 0;
+#if defined(__SSE__)
+    // Four boxes at a time, with the same operations as meets() on each: a box's sides
+    // grown by the swept shape's, the slab distances, and the comparisons folded as there
+    // (max and min pick as its selections do, NaN included).
+    const float* nearSide[3];
+    const float* farSide[3];
+    __m128 nearGrow[3], farGrow[3], start[3], inv[3];
+    for (int a = 0; a < 3; ++a) {
+        nearSide[a] = signs[a] == 0 ? f.min[a].data() : f.max[a].data();
+        farSide[a] = signs[a] == 0 ? f.max[a].data() : f.min[a].data();
+        nearGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMax[a] : aabbMin[a]);
+        farGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMin[a] : aabbMax[a]);
+        start[a] = _mm_set1_ps(from[a]);
+        inv[a] = _mm_set1_ps(inverse[a]);
+    }
+    const __m128 lambda = _mm_set1_ps(lambdaMax), zero = _mm_setzero_ps();
+    auto slab = [&](const float* side, const __m128& grow, int a) {
+        return _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(side + i), grow), start[a]), inv[a]);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128 nx = slab(nearSide[0], nearGrow[0], 0), fx = slab(farSide[0], farGrow[0], 0);
+        const __m128 ny = slab(nearSide[1], nearGrow[1], 1), fy = slab(farSide[1], farGrow[1], 1);
+        const __m128 nz = slab(nearSide[2], nearGrow[2], 2), fz = slab(farSide[2], farGrow[2], 2);
+        const __m128 apartXY = _mm_or_ps(_mm_cmpgt_ps(nx, fy), _mm_cmpgt_ps(ny, fx));
+        const __m128 nearXY = _mm_max_ps(ny, nx);  // ny > nx ? ny : nx
+        const __m128 farXY = _mm_min_ps(fy, fx);   // fy < fx ? fy : fx
+        const __m128 apartZ = _mm_or_ps(_mm_cmpgt_ps(nearXY, fz), _mm_cmpgt_ps(nz, farXY));
+        const __m128 nearAll = _mm_max_ps(nz, nearXY);
+        const __m128 farAll = _mm_min_ps(fz, farXY);
+        const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
+        for (int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within)); bits != 0;
+             bits &= bits - 1)
+            callback.process(f.objects[i + size_t(__builtin_ctz(unsigned(bits)))]->getBroadphaseHandle());
+    }
+#endif
+    for (; i < n; ++i) {
+        const btVector3 bounds[2] = {btVector3(f.min[0][i], f.min[1][i], f.min[2][i]) - aabbMax,
+                                     btVector3(f.max[0][i], f.max[1][i], f.max[2][i]) - aabbMin};
+        if (meets(bounds, from, inverse, signs, lambdaMax)) callback.process(f.objects[i]->getBroadphaseHandle());
+    }
 }
 
 void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&, btBroadphaseRayCallback& callback,
@@ -99,9 +184,14 @@ void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&
     for (int t = 0; t < kCount; ++t) {
         const btDbvt& tree = trees_[size_t(t)];
         if ((trees & bit(t)) == 0 || tree.m_root == nullptr) continue;
+        const btScalar lambdaMax = callback.m_lambda_max;
+        if (tree.m_leaves <= kFlatLeaves) {
+            const btVector3 root[2] = {tree.m_root->volume.Mins() - aabbMax, tree.m_root->volume.Maxs() - aabbMin};
+            if (meets(root, from, inverse, signs, lambdaMax)) testFlat(t, from, callback, aabbMin, aabbMax, lambdaMax);
+            continue;
+        }
         // The library's walk of the tree (btDbvt::rayTestInternal): depth first, the second
         // child before the first, each box grown by the swept shape's.
-        const btScalar lambdaMax = callback.m_lambda_max;
         size_t depth = 1;
         stack_[0] = tree.m_root;
         do {

@@ -49,6 +49,17 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0));
 
 private:
+    // Trees with at most this many leaves are not walked: every leaf's box is tested.
+    static constexpr int kFlatLeaves = 512;
+    // A tree's leaves in the order its walk meets them, their boxes side by side, made again
+    // after the tree changed. A node's box holds its children's, so the segment meets every
+    // box above a leaf whose box it meets: testing the leaves alone passes the same objects,
+    // and handing them out in this order keeps the walk's.
+    struct Flat {
+        std::vector<float> min[3], max[3];
+        std::vector<btCollisionObject*> objects;
+        bool stale = true;
+    };
     struct Leaf {
         btCollisionObject* object = nullptr;
         btDbvtNode* node = nullptr;
@@ -56,8 +67,13 @@ private:
     };
     // The object's leaf index is kept in its user index 2 (-1: not filed).
     Leaf* leafOf(const btCollisionObject& o);
+    void flatten(int tree);
+    // The segment's tests of the tree's leaves (see rayTest).
+    void testFlat(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                  const btVector3& aabbMax, btScalar lambdaMax);
 
     std::array<btDbvt, kCount> trees_;
+    std::array<Flat, kCount> flat_;
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
     std::vector<const btDbvtNode*> stack_ = std::vector<const btDbvtNode*>(btDbvt::DOUBLE_STACKSIZE);
