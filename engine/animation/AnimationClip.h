@@ -48,9 +48,23 @@ public:
     RootDelta rootMotion(double from, double to) const;
 
 private:
+    // The arc from a key's value x to the next key's y, worked out once for the slerp
+    // between them (which would work it out on every sample). between() and at() are
+    // the two halves of glm::slerp, which math::slerp calls between its ends: together
+    // they give the same bits as math::slerp(x, y, t) for t > 0.
+    struct Arc {
+        Quat to;               // y, on x's side of the sphere
+        float angle = 0;       // radians between the two
+        float sinAngle = 0;
+        bool straight = true;  // so close that they are blended straight
+
+        static Arc between(const Quat& x, const Quat& y);
+        Quat at(const Quat& x, const Quat& y, float t) const;
+    };
     struct RotationKey {
         float time;
         Quat value;
+        Arc next;  // unused on a track's last key
     };
     struct VectorKey {
         float time;
@@ -62,6 +76,8 @@ private:
     };
     float wrap(double time) const;
     RootDelta rootAt(float time) const;
+    // Marks the tracks keyed at the same times as the track before them.
+    void findSharedTimes();
 
     std::string name_;
     float length_;
@@ -69,6 +85,11 @@ private:
     std::array<std::vector<RotationKey>, kHumanBoneCount> bones_;
     std::vector<VectorKey> hips_;
     std::vector<RootKey> root_;
+    // Whether a bone's track (and the hips' offset track) has the key times of the last
+    // non-empty bone track before it: the two then share the search for the sampled
+    // segment. The humanoid clips key every bone at once.
+    std::array<bool, kHumanBoneCount> timesAsBefore_{};
+    bool hipsTimesAsBones_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "content/animation/HumanoidClips.h"
 #include "engine/animation/BlendTree.h"
@@ -60,6 +65,60 @@ TEST(AnimationClipTest, SamplingInterpolatesWrapsAndHolds) {
     }
     AnimationClip bad("bad", -3, false);
     EXPECT_EQ(bad.length(), 1.0f);
+}
+
+// A sampled rotation is the slerp between the keys round it, to the bit, however the
+// keys were added: in time order or not, on tracks that share their key times with
+// other tracks or not, for keys close together, far apart or on opposite sides of the
+// sphere, and at times just short of a key.
+TEST(AnimationClipTest, SamplesAreExactlyTheSlerpBetweenTheKeys) {
+    const Quat keys[] = {
+        math::euler(0, 0, 0),     math::euler(10, 80, -5),  math::euler(10, 80.001f, -5),
+        -math::euler(30, -40, 20), math::euler(-170, 5, 90), math::euler(0, 0, 0),
+    };
+    constexpr int kKeys = int(std::size(keys));
+    const float times[kKeys] = {0, 0.3f, 0.55f, 0.9f, 1.4f, 2};
+    AnimationClip clip("mixed", 2, true);
+    // Head: keys in order; Neck: the same times, added backwards; Chest: its own times.
+    for (int k = 0; k < kKeys; ++k) clip.addRotationKey(HumanBone::Head, times[k], keys[k]);
+    for (int k = kKeys - 1; k >= 0; --k) clip.addRotationKey(HumanBone::Neck, times[k], keys[(k + 2) % kKeys]);
+    for (int k : {3, 0, 5, 1, 4, 2}) clip.addRotationKey(HumanBone::Chest, times[k] * 0.7f + 0.1f, keys[k]);
+    for (int k = 0; k < kKeys; ++k) clip.addHipsOffsetKey(times[k], Vec3(0, 0.1f * float(k), 0));
+
+    struct Track {
+        HumanBone bone;
+        std::vector<std::pair<float, Quat>> keys;  // in time order
+    };
+    std::vector<Track> tracks(3);
+    tracks[0].bone = HumanBone::Head;
+    tracks[1].bone = HumanBone::Neck;
+    tracks[2].bone = HumanBone::Chest;
+    for (int k = 0; k < kKeys; ++k) {
+        tracks[0].keys.emplace_back(times[k], keys[k]);
+        tracks[1].keys.emplace_back(times[k], keys[(k + 2) % kKeys]);
+    }
+    for (int k = 0; k < kKeys; ++k) tracks[2].keys.emplace_back(times[k] * 0.7f + 0.1f, keys[k]);
+
+    std::vector<float> at;
+    for (int step = 0; step < 400; ++step) at.push_back(float(step) * 0.005f);  // one cycle
+    for (int k = 1; k < kKeys; ++k) at.push_back(std::nextafter(times[k], 0.0f));
+    Pose pose;
+    for (const float t : at) {
+        clip.sample(t, pose);
+        for (const Track& track : tracks) {
+            size_t i = 0;
+            while (i + 1 < track.keys.size() && track.keys[i + 1].first <= t) ++i;
+            Quat want = track.keys[i].second;
+            if (i + 1 < track.keys.size() && t > track.keys[i].first) {
+                const float f = (t - track.keys[i].first) / (track.keys[i + 1].first - track.keys[i].first);
+                want = math::slerp(track.keys[i].second, track.keys[i + 1].second, f);
+            }
+            const Quat got = pose.rotations[size_t(track.bone)];
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got[c]), std::bit_cast<uint32_t>(want[c]))
+                    << humanBoneName(track.bone) << " at " << t << ", component " << c;
+        }
+    }
 }
 
 TEST(BlendTreeTest, OneDimensionalWeightsMixTheTwoNeighbours) {
