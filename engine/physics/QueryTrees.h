@@ -49,8 +49,10 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0));
 
 private:
-    // Trees with at most this many leaves are not walked: every leaf's box is tested.
-    static constexpr int kFlatLeaves = 512;
+    // Trees with at most this many leaves are not walked: every leaf's box is tested (the
+    // solid city's meshes, a few dozen). A walk of a bigger tree (the bodies', the way
+    // points') tests fewer boxes than it has leaves and is the quicker.
+    static constexpr int kFlatLeaves = 64;
     // A tree's leaves in the order its walk meets them, their boxes side by side, made again
     // after the tree changed. A node's box holds its children's, so the segment meets every
     // box above a leaf whose box it meets: testing the leaves alone passes the same objects,

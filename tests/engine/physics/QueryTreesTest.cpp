@@ -142,10 +142,10 @@ TEST(QueryTrees, RaysAndSweepsMeetWhatTheLibrarysWalkMeetsInItsOrder) {
         const char* what;
         int count;
     };
-    // Small trees (the solid city and the bodies) are tested box by box, in blocks of four
-    // and the rest one by one; a big one (the way points' triggers) is walked.
-    const Case cases[] = {{"one box", 1}, {"a few, not a multiple of four", 7}, {"the bodies' tree", 258},
-                          {"the way points'", 900}};
+    // Small trees (the solid city's) are tested box by box, in blocks of four and the rest
+    // one by one; bigger ones (the bodies', the way points' triggers) are walked.
+    const Case cases[] = {{"one box", 1}, {"a few, not a multiple of four", 7}, {"the solid city's", 63},
+                          {"the bodies'", 258}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Strewn s(c.count, QueryTrees::kMoving);
