@@ -644,22 +644,26 @@ NavMeshPath NavMesh::calculatePath(const Vec3& from, const Vec3& to, int areaMas
 
 bool NavMesh::vertexBounds(Vec3& min, Vec3& max) const {
     if (!impl_->nav) return false;
-    const dtNavMesh& nav = *impl_->nav;
-    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-    bool any = false;
-    for (int i = 0; i < nav.getMaxTiles(); ++i) {
-        const dtMeshTile* tile = nav.getTile(i);
-        if (!tile->header) continue;
-        for (int v = 0; v < tile->header->vertCount; ++v) {
-            const Vec3 p(tile->verts[v * 3], tile->verts[v * 3 + 1], tile->verts[v * 3 + 2]);
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-            any = true;
+    Impl::VertexBounds& kept = impl_->vertexBounds;
+    if (!kept.measured || kept.version != impl_->version) {
+        const dtNavMesh& nav = *impl_->nav;
+        Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+        bool any = false;
+        for (int i = 0; i < nav.getMaxTiles(); ++i) {
+            const dtMeshTile* tile = nav.getTile(i);
+            if (!tile->header) continue;
+            for (int v = 0; v < tile->header->vertCount; ++v) {
+                const Vec3 p(tile->verts[v * 3], tile->verts[v * 3 + 1], tile->verts[v * 3 + 2]);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+                any = true;
+            }
         }
+        kept = {true, impl_->version, any, lo, hi};
     }
-    if (!any) return false;
-    min = lo;
-    max = hi;
+    if (!kept.found) return false;
+    min = kept.min;
+    max = kept.max;
     return true;
 }
 

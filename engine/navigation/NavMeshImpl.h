@@ -38,6 +38,15 @@ struct NavMesh::Impl {
     mutable std::vector<dtPolyRef> pathScratch;
     uint64_t version = 0;
     int polygons = 0;
+    // The box round the mesh's vertices as measured at `version` (every pedestrian asks
+    // for it to pick its walks, and measuring reads every vertex of every tile).
+    struct VertexBounds {
+        bool measured = false;
+        uint64_t version = 0;
+        bool found = false;
+        Vec3 min{0}, max{0};
+    };
+    mutable VertexBounds vertexBounds;
 
     // Filter passing polygons whose area bit is in `areaMask`.
     static dtQueryFilter filterFor(int areaMask);

@@ -113,6 +113,17 @@ TEST_F(FlatGround, VertexBoundsAreTheBoxOfTheTriangulation) {
     EXPECT_EQ(min, lo);
     EXPECT_EQ(max, hi);
     EXPECT_GT(max.y, 1.5f);
+    // Cutting the raised patch out of the mesh takes its top off the box.
+    NavMeshCarve patch;
+    patch.shape = NavMeshCarve::Shape::Box;
+    patch.center = {6, 2, 6};
+    patch.halfExtents = {2, 1, 2};
+    nav.navMesh().setCarves({patch});
+    ASSERT_TRUE(nav.navMesh().vertexBounds(min, max));
+    EXPECT_LT(max.y, 1.0f);
+    nav.navMesh().setCarves({});
+    ASSERT_TRUE(nav.navMesh().vertexBounds(min, max));
+    EXPECT_EQ(max, hi);
 }
 
 TEST_F(FlatGround, AreaMaskSteersPathsRoundOtherAreas) {
