@@ -118,11 +118,12 @@ void AIVehicle::update() {
         hornWaitTimer = reverseTimer = clearTimer = 0;
     }
     if (blocked) recover(probed.anyHit, dt);
+    if (probed.followBrake) AIBrake = true;
 
     if (AIBrake || blocked)
         AIAccel = reverseTimer == kReverseTime ? throttleLevel / -100 : 0;
     else
-        AIAccel = throttleLevel / 50;
+        AIAccel = probed.followCoast ? 0 : throttleLevel / 50;
     // A car queueing behind one that waits at a light stays in its lane behind it instead of
     // swerving round it onto the pavement.
     const float avoidTarget = queued ? 0.0f : (probed.rightSteer + probed.leftSteer) * 50;
@@ -162,6 +163,7 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
         return *turn;
     };
     const auto probeTable = probes();
+    bool followed = false;
     for (int i = 0; i < kProbeCount; ++i) {
         const Probe& probe = probeTable[size_t(i)];
         const engine::Vec3 from = origin.transformPoint({probe.originX, 0, 0});
@@ -182,23 +184,38 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
         const AIVehicle* car = carOf(*hit);
         const bool clearVehicle = car != nullptr && ((sideProbe && besidePath(*hit, *car)) ||
                                                      (i != 4 && besideExit(*hit, *car, turnNow())));
+        // A vehicle ahead in its lane, heading its way, is followed: the car brakes for it in
+        // time instead of swerving round it (toward the kerb) or sounding the horn at it.
+        bool inLane = false;
+        if (i <= 2 && car != nullptr && !clearVehicle && !blocked && ahead(*hit, *car)) {
+            followed = true;
+            const float mine = vehicleSpeed / kSpeedMeasure;
+            const float theirs = std::max(0.0f, glm::dot(hit->rigidbody->velocity(), transform().forward()));
+            if (mine > theirs || d < kFollowGap) {
+                const float needed = kFollowGap + (mine * mine - theirs * theirs) / (2 * kFollowDecel);
+                result.followBrake = result.followBrake || d < needed;
+                result.followCoast = result.followCoast || d < needed + kFollowCoast;
+            }
+            inLane = followTimer < kFollowPatience;
+        }
+        const bool steersClear = clearVehicle || inLane;
         switch (i) {
             case 0:
             case 3:
                 if (vehicleSpeed > 10) throttleLevel -= 1;
-                if (clearVehicle) break;
+                if (steersClear) break;
                 result.rightSteer = 10 - d;
                 if (d < 0.5f) askHorn(2, 5);
                 break;
             case 2:
             case 5:
                 if (vehicleSpeed > 10) throttleLevel -= 1;
-                if (clearVehicle) break;
+                if (steersClear) break;
                 result.leftSteer = d - 10;
                 if (d < 0.5f) askHorn(2.5f, 5);
                 break;
             case 1:
-                if (clearVehicle) break;
+                if (steersClear) break;
                 if (d < 5) askHorn(5, 10);
                 result.rightSteer = 5;
                 break;
@@ -218,10 +235,18 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
             }
         }
     }
+    // Patience behind a vehicle that stands runs out: it becomes a blockage.
+    following = result.followCoast;
+    if (!blocked) followTimer = followed && vehicleSpeed < kStuckSpeed ? followTimer + time().deltaTime() : 0;
     // A queue is no blockage: a queueing car sounds no horn at it (and, in update, waits
     // for the queue to move instead of backing out of it across the kerb).
     if (result.hornWait && !queued) startHorn(result.hornWait->first, result.hornWait->second);
     return result;
+}
+
+bool AIVehicle::ahead(const engine::RaycastHit& hit, const AIVehicle& other) const {
+    if (&other == this || other.vehicleStatus == VehicleStatus::EmptyOff) return false;
+    return glm::dot(transform().forward(), hit.rigidbody->transform().forward()) > kFollowHeading;
 }
 
 bool AIVehicle::besidePath(const engine::RaycastHit& hit, const AIVehicle& other) const {

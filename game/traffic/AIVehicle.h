@@ -58,7 +58,9 @@ class WaysControl;
 // left from a one-way street) it turns only when the exit lane is near (kTurnIn), so that
 // it does not cut the corner. It queues behind
 // a car that queues as behind one at the light, without swerving round it, and a queue is
-// no blockage to it (no horn, no backing out of it); it brakes from speed with every wheel,
+// no blockage to it (no horn, no backing out of it); it follows a slower vehicle ahead in its
+// lane, braking in time, and stands behind one that stands (kFollowGap, kFollowPatience);
+// it brakes from speed with every wheel,
 // and backs off whatever holds it when it cannot move on, backing up at walking pace at
 // most. A vehicle that a side probe sees clear of its path (parked at the kerb, or in the
 // next lane) slows it but does not make it swerve onto the pavement.
@@ -133,6 +135,20 @@ public:
     // Above this speed a braking car brakes every wheel (negative throttle) instead of
     // the back ones alone.
     static constexpr float kFootBrakeSpeed = 8;
+    // A car follows a vehicle that a front probe sees ahead in its path, heading its way (the
+    // cosine of the angle between them above kFollowHeading), and slower than it along its
+    // heading (a parked car aside): it brakes once the gap is within kFollowGap m plus the
+    // distance it needs to come down to that vehicle's speed at kFollowDecel m/s², and lets
+    // the throttle go kFollowCoast m before that. It neither swerves round the vehicle nor
+    // sounds the horn at it: it keeps its lane behind it, and stands kFollowGap m behind one
+    // that stands. Only after standing behind it for kFollowPatience s does it take it for a
+    // blockage.
+    static constexpr float kFollowHeading = 0.5f;
+    static constexpr float kFollowGap = 2;
+    static constexpr float kFollowDecel = 5;
+    static constexpr float kFollowCoast = 2;
+    static constexpr float kFollowPatience = 15;
+    static constexpr float kSpeedMeasure = 2.7f;  // the controllers' speed measure per m/s
 
     // The speed a car takes a turn at from a lane heading `arriving` into one heading
     // `leaving` (either length); unlimited (infinity) for straight on.
@@ -194,6 +210,7 @@ public:
     bool isQueued() const { return queued; }      // brakes behind or beside a car waiting at a light
     float speedLimit() const { return junctionSpeed; }  // this frame's turn speed, infinity for none
     float backOffTime() const { return backOffTimer; }   // s left of backing off
+    bool isFollowing() const { return following; }       // brakes or coasts behind a slower vehicle ahead
     int way() const { return chosenWay; }
 
     void start() override;
@@ -205,6 +222,8 @@ private:
         float rightSteer = 0;
         float leftSteer = 0;
         bool anyHit = false;
+        bool followBrake = false;  // behind a slower vehicle ahead: brake, or let the throttle go
+        bool followCoast = false;
         std::optional<std::pair<float, float>> hornWait;  // s, the wait range of the horn asked for
     };
     ProbeResult castProbes();
@@ -227,6 +246,8 @@ private:
     // Whether `hit`, on car `other`, lies on another vehicle clear of the car's path
     // (kPathHalfWidth).
     bool besidePath(const engine::RaycastHit& hit, const AIVehicle& other) const;
+    // Whether `hit`, on car `other`, lies on a vehicle the car follows (kFollowHeading).
+    bool ahead(const engine::RaycastHit& hit, const AIVehicle& other) const;
     // Whether `hit`, on car `other`, lies on a car parked beside the exit lane of the
     // junction turn `turn` the car is in (kExitLaneHalfWidth).
     bool besideExit(const engine::RaycastHit& hit, const AIVehicle& other,
@@ -256,6 +277,8 @@ private:
     float junctionSpeed = 0;
     float stuckTimer = 0;
     float backOffTimer = 0;
+    bool following = false;
+    float followTimer = 0;  // s stood behind the vehicle followed
 };
 
 }  // namespace game
