@@ -99,13 +99,17 @@ void TrafficWatch::update() {
         const bool atLight = ai->trafficStop && !ai->isYielding();
         if (atLight && !r.waiting) ++r.redLightStops;
         if (ai->isYielding() && !r.yielding) ++r.giveWayStops;
+        if (now[i].standing) r.passedOnGreen = false;
         if (engine::GameObject* reached = ai->currentNode.get(); reached != r.lastReached.get()) {
             r.lastReached = reached;
             const WaysControl* junction = reached != nullptr ? reached->getComponent<WaysControl>() : nullptr;
             const engine::GameObject* arriving = junction != nullptr ? junction->way(1) : nullptr;
             const Node* stopLine = arriving != nullptr ? arriving->getComponent<Node>() : nullptr;
-            if (stopLine != nullptr && ai->lastNode.get() == arriving && stopLine->trafficMode != TrafficState::Go)
+            if (stopLine != nullptr && ai->lastNode.get() == arriving && stopLine->trafficMode != TrafficState::Go &&
+                !r.passedOnGreen)
                 ++r.redLightRuns;
+            const Node* way = reached != nullptr ? reached->getComponent<Node>() : nullptr;
+            r.passedOnGreen = way != nullptr && way->trafficMode == TrafficState::Go && !now[i].standing;
         }
         r.waiting = atLight;
         r.yielding = ai->isYielding();

@@ -24,7 +24,8 @@ class AIVehicle;
 // scene's way points (as the spawner would, forward along their lanes) and adds the watch.
 //
 // A car runs a light when it reaches the junction object of its lane while the lane's last
-// way point shows yellow or red.
+// way point shows yellow or red, unless it reached that way point (its stop line) on green and
+// has kept moving since: the light changed while it was already past the line.
 //
 // A car stands when its speed is below kStandingSpeed. It is excused while it waits at a
 // light (`trafficStop`, not a wait for the right of way at a junction without lights) or
@@ -61,6 +62,7 @@ public:
         bool waiting = false;
         bool yielding = false;
         engine::Ref<engine::GameObject> lastReached;
+        bool passedOnGreen = false;  // reached the way point last reached on green, and has not stood since
         bool excused = false;
     };
 
