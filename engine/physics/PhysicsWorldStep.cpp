@@ -118,8 +118,9 @@ void PhysicsWorld::step(float dt) {
     WheelSolver::step(*this, wheelBodies_, dt);
     for (BodyRec* b : bodyList_)
         if (b->inWorld && !b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
+    trees_.noteMoving(*broadphase_);
     dynamics_->stepSimulation(dt, 0, dt);
-    trees_.syncAll();  // the step moved boxes, and the broadphase regrouped its leaves
+    trees_.syncMoving(*broadphase_);  // the step moved boxes, and the broadphase regrouped its leaves
     for (BodyRec* b : bodyList_) {
         const uint32_t k = b->comp->constraints_ & RigidbodyConstraints::FreezeRotation;
         if (!b->inWorld || k == 0 || b->comp->kinematic_) continue;

@@ -1,5 +1,7 @@
 #include "engine/physics/QueryTrees.h"
 
+#include <algorithm>
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #if defined(__SSE__)
@@ -87,9 +89,24 @@ void QueryTrees::sync(btCollisionObject& o) {
     }
 }
 
-void QueryTrees::syncAll() {
-    for (Leaf& leaf : leaves_)
-        if (leaf.object != nullptr) sync(*leaf.object);
+void QueryTrees::noteMoving(const btDbvtBroadphase& broadphase) {
+    moving_.clear();
+    listMoving(broadphase);
+}
+
+void QueryTrees::listMoving(const btDbvtBroadphase& broadphase) {
+    for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage)
+        for (const btDbvtProxy* p = broadphase.m_stageRoots[stage]; p != nullptr; p = p->links[1])
+            if (const Leaf* leaf = leafOf(*static_cast<const btCollisionObject*>(p->m_clientObject)))
+                moving_.push_back(int(leaf - leaves_.data()));
+}
+
+void QueryTrees::syncMoving(const btDbvtBroadphase& broadphase) {
+    listMoving(broadphase);
+    std::sort(moving_.begin(), moving_.end());
+    moving_.erase(std::unique(moving_.begin(), moving_.end()), moving_.end());
+    for (int i : moving_) sync(*leaves_[size_t(i)].object);
+    moving_.clear();
 }
 
 void QueryTrees::clear() {

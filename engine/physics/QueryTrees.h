@@ -8,6 +8,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 namespace engine::physics_detail {
 
@@ -39,7 +40,13 @@ public:
     void remove(btCollisionObject& o);  // nothing if it is not filed
     // Takes the object's broadphase box again, after the library updated it.
     void sync(btCollisionObject& o);
-    void syncAll();
+    // Around the library's step: the broadphase changes the boxes of the leaves it holds as
+    // moving (those it updated lately), and of the leaves it turns from moving to fixed,
+    // which were moving before the step. noteMoving lists the moving ones before the step;
+    // syncMoving then takes the boxes again of those and of the moving ones after it, in
+    // the order of their leaves here (the order the trees were always updated in).
+    void noteMoving(const btDbvtBroadphase& broadphase);
+    void syncMoving(const btDbvtBroadphase& broadphase);
     void clear();
 
     // Walks the trees in `trees` (a set of bits) with the segment from..to, each box grown
@@ -69,6 +76,7 @@ private:
     };
     // The object's leaf index is kept in its user index 2 (-1: not filed).
     Leaf* leafOf(const btCollisionObject& o);
+    void listMoving(const btDbvtBroadphase& broadphase);  // adds the moving leaves to moving_
     void flatten(int tree);
     // The segment's tests of the tree's leaves (see rayTest).
     void testFlat(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
@@ -78,6 +86,7 @@ private:
     std::array<Flat, kCount> flat_;
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
+    std::vector<int> moving_;  // leaves whose boxes may change in the step
     std::vector<const btDbvtNode*> stack_ = std::vector<const btDbvtNode*>(btDbvt::DOUBLE_STACKSIZE);
 };
 

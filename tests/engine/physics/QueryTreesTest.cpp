@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/QueryTrees.h"
 
@@ -164,6 +166,85 @@ TEST(QueryTrees, RaysAndSweepsMeetWhatTheLibrarysWalkMeetsInItsOrder) {
         }
         EXPECT_GT(s.met(), size_t(c.count));  // the segments do meet boxes
     }
+}
+
+// The library's step turns a moving leaf that has kept still into a fixed one with its box
+// made tight (a moving leaf's box has a margin round it): the trees must take those boxes
+// again after the step, like the boxes of what the step moved, or a ray passing through the
+// margin would still meet the object.
+TEST(QueryTrees, AfterTheLibrarysStepTheTreesHoldTheBroadphaseBoxes) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setForceUpdateAllAabbs(false);  // as the physics world: sleeping objects keep their boxes
+    QueryTrees trees;
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < 24; ++i) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(float(i % 6) * 3, 0, float(i / 6) * 3)));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        o->forceActivationState(ISLAND_SLEEPING);  // as the world's statics: the step leaves their boxes
+        world.addCollisionObject(o.get());
+        trees.file(*o, QueryTrees::kSolid);
+        objects.push_back(std::move(o));
+    }
+    auto step = [&] {
+        trees.noteMoving(broadphase);
+        world.stepSimulation(0.02f, 0, 0.02f);
+        trees.syncMoving(broadphase);
+    };
+    step();
+    step();
+    // Every other one moved by hand twice (its leaf moving from the first move, its box with
+    // a margin from the second), then left still.
+    for (int move = 0; move < 2; ++move)
+        for (size_t i = 0; i < objects.size(); i += 2) {
+            btTransform& at = objects[i]->getWorldTransform();
+            at.setOrigin(at.getOrigin() + btVector3(0, 0.1f, 0));
+            world.updateSingleAabb(objects[i].get());
+            trees.sync(*objects[i]);
+        }
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        step();
+        // Rays along x just over the raised boxes, within the margin a moving leaf's box has.
+        for (int row = 0; row < 4; ++row)
+            for (float above : {0.0f, 0.01f, 0.02f, 0.04f}) {
+                const btVector3 from(-2, 0.7f + above, float(row) * 3), to(20, 0.7f + above, float(row) * 3);
+                Visits visits;
+                const btVector3 dir = (to - from).normalized();
+                for (int i = 0; i < 3; ++i) {
+                    visits.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                    visits.m_signs[i] = visits.m_rayDirectionInverse[i] < 0;
+                }
+                visits.m_lambda_max = dir.dot(to - from);
+                trees.rayTest(QueryTrees::bit(QueryTrees::kSolid), from, to, visits);
+                std::vector<const btCollisionObject*> expected;
+                for (const auto& o : objects) {
+                    const btDbvtVolume box = boxOf(*o);
+                    const btVector3 bounds[2] = {box.Mins(), box.Maxs()};
+                    btScalar t = 1;
+                    if (btRayAabb2(from, visits.m_rayDirectionInverse, visits.m_signs, bounds, t, 0, visits.m_lambda_max))
+                        expected.push_back(o.get());
+                }
+                std::vector<const btCollisionObject*> seen = visits.seen;
+                auto byIndex = [&](const btCollisionObject* a, const btCollisionObject* b) {
+                    auto at = [&](const btCollisionObject* x) {
+                        return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == x; });
+                    };
+                    return at(a) < at(b);
+                };
+                std::sort(seen.begin(), seen.end(), byIndex);
+                std::sort(expected.begin(), expected.end(), byIndex);
+                EXPECT_EQ(seen, expected) << "row " << row << ", " << above << " m above";
+            }
+    }
+    for (const auto& o : objects) world.removeCollisionObject(o.get());
+    trees.clear();
 }
 
 }  // namespace
