@@ -197,6 +197,14 @@ void PhysicsWorld::bindCollider(ColliderRec& c) {
     }
     const Vec3 scale = glm::abs(comp.transform().lossyScale());
     const bool reshape = c.shapeDirty || glm::any(glm::epsilonNotEqual(scale, c.builtScale, 1e-5f));
+    // A part of the body on the body's own object (a walker's capsule) that has moved with
+    // it keeps its place in it: its owner changes only when the body goes, which takes it
+    // out of the body first.
+    if (!reshape && c.body != nullptr && c.body->body && c.child >= 0 && &comp.gameObject() == c.body->object &&
+        !c.trigger && !comp.isTrigger()) {
+        c.seenPose = comp.transform().poseVersion();
+        return;
+    }
     BodyRec* owner = findOwner(comp.transform());
     if (owner != nullptr && !owner->inWorld && !owner->body) owner->rebuild = true;
     const bool wantMember = owner != nullptr && !comp.isTrigger() && comp.kind() != Collider::Kind::Mesh;

@@ -11,6 +11,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsScene.h"
 
@@ -347,6 +348,46 @@ TEST(Queries, BoundsFollowShapeScaleAndRuntimeChanges) {
     b = cap.bounds();
     EXPECT_NEAR(b.size().z, 8, 1e-3f);  // along z the object is scaled by 2
     EXPECT_NEAR(b.size().y, 2, 1e-3f);
+}
+
+// A walker's capsule on its body's own object, moved by game code every frame (as the
+// navigation moves a pedestrian) and now and then scaled: rays find it where it is, as big
+// as it is, whether they come in the same frame as the move or after a step.
+TEST(Queries, ABodysOwnColliderFollowsItsObjectsMovesAndScale) {
+    PhysicsScene s;
+    GameObject& walker = s.create("Walker");
+    walker.transform().setPosition({0, 1, 0});
+    auto& body = walker.addComponent<RigidBody>();
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeRotation);
+    auto& capsule = walker.addComponent<CapsuleCollider>();
+    capsule.setRadius(0.3f);
+    capsule.setHeight(1.8f);
+    s.steps(1);
+    struct Case {
+        const char* what;
+        Vec3 position;
+        float scale;
+        bool step;  // a step between the move and the ray
+    };
+    const Case cases[] = {
+        {"moved", {2, 1, 0}, 1, false},
+        {"moved again, then a step", {3, 1, 1}, 1, true},
+        {"grown where it stands", {3, 1, 1}, 2, false},
+        {"moved while grown", {1, 1, -2}, 2, true},
+        {"shrunk and moved", {4, 1, 0}, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        walker.transform().setPosition(c.position);
+        walker.transform().setLocalScale(Vec3(c.scale));
+        if (c.step) s.steps(1);
+        const Vec3 at = walker.transform().position();
+        const auto hit = s.physics.raycast({at.x - 10, at.y, at.z}, {1, 0, 0}, 20);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->gameObject, &walker);
+        EXPECT_NEAR(hit->point.x, at.x - 0.3f * c.scale, 1e-3f);
+    }
 }
 
 }  // namespace
