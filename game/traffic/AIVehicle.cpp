@@ -46,7 +46,9 @@ engine::Vec3 leavingHeading(const engine::GameObject& way, const engine::Vec3& f
 
 // Whether the road that a car arrives by at junction object `junction`, heading
 // `heading`, carries traffic both ways: a lane of its junction (from any of the junction's
-// junction objects, its siblings) leaves it heading back the other way.
+// junction objects, its siblings) leaves it heading back the other way, or arrives heading
+// the other way (where the road does not go on beyond the junction, its oncoming cars all
+// turn).
 bool twoWayRoad(const engine::GameObject& junction, const engine::Vec3& heading) {
     const engine::Transform* group = junction.transform().parent();
     const size_t count = group != nullptr ? group->childCount() : 1;
@@ -55,10 +57,10 @@ bool twoWayRoad(const engine::GameObject& junction, const engine::Vec3& heading)
         const WaysControl* control = other.getComponent<WaysControl>();
         if (control == nullptr) continue;
         const engine::Vec3 at = other.transform().position();
-        for (int k = 2; k <= std::min(control->ways, 4); ++k) {
+        for (int k = 1; k <= std::min(control->ways, 4); ++k) {
             const engine::GameObject* way = control->way(k);
             if (way == nullptr) continue;
-            engine::Vec3 d = leavingHeading(*way, at);
+            engine::Vec3 d = k == 1 ? at - way->transform().position() : leavingHeading(*way, at);
             d.y = 0;
             if (glm::length(d) > 0 && glm::dot(glm::normalize(d), heading) < -0.9f) return true;
         }

@@ -114,8 +114,10 @@ TEST(TrafficTurn, SlowsForTheTurnAndSwingsRoundTheCorner) {
 // At a junction on green (lights let both ways of a two-way road go at once), a car
 // turning left across the oncoming lanes waits in the junction, before it turns, for an
 // oncoming car that goes straight on, and turns behind it; it used to cut across its
-// bonnet. It does not wait for an oncoming car still far off, nor for one that turns left
-// across its lanes too (the two pass each other), and both drive on into their exits.
+// bonnet. It does not wait for an oncoming car still far off. One that turns left across its
+// lanes too it waits for only while that car comes down them (it cannot tell yet where it
+// goes): once that car is in the junction, turning, the two pass each other. Both drive on
+// into their exits.
 TEST(TrafficTurn, LeftTurnAcrossTheOncomingLanesWaitsForOncomingCars) {
     struct Case {
         const char* name;
@@ -125,7 +127,7 @@ TEST(TrafficTurn, LeftTurnAcrossTheOncomingLanesWaitsForOncomingCars) {
     } cases[] = {
         {"oncoming car arriving with it", 3, false, true},
         {"oncoming car far off", 10, false, false},
-        {"oncoming car turning left too", 3, true, false},
+        {"oncoming car turning left too", 3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +162,73 @@ TEST(TrafficTurn, LeftTurnAcrossTheOncomingLanesWaitsForOncomingCars) {
         }
         EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
         EXPECT_EQ(oncoming->currentNode->transform().parent(), &away.path->transform());
+    }
+}
+
+// Two cars arriving on green from opposite sides of a junction, both turning left across
+// the other's lanes, at the same moment or one a little after the other, on a two-way road
+// that goes on beyond the junction or one that ends there (its lanes only turn): each turns
+// for its exit lane as a left turn across the oncoming lanes does, and they pass in front of
+// each other, right side to right side, both reaching their exits. Where the road ended at
+// the junction, they took it for one-way and held their lanes into the junction as on a
+// tight turn, met nose to nose in the middle and stood there or backed up and met again,
+// never reaching their exits.
+TEST(TrafficTurn, OppositeLeftTurnersPassInFrontOfEachOther) {
+    struct Case {
+        const char* name;
+        double secondAt;  // s of game time the second car starts after the first
+        bool goesOn;      // the road goes on beyond the junction
+    } cases[] = {
+        {"at the same moment, road ending", 0, false},
+        {"one after the other, road ending", 1.5, false},
+        {"at the same moment, road going on", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficScene ts;
+        TrafficScene::Lane north, west, south, east, cross, onNorth, onSouth;
+        ts.build([&] {
+            const float last = kEdge + TrafficGraph::kStopBack, first = kEdge + TrafficGraph::kExitRun;
+            north = ts.addLane({kLane, 0, -last - 100}, {0, 0, 1}, 6);
+            west = ts.addLane({-first, 0, kLane}, {-1, 0, 0}, 4);
+            south = ts.addLane({-kLane, 0, last + 100}, {0, 0, -1}, 6);
+            east = ts.addLane({first, 0, -kLane}, {1, 0, 0}, 4);
+            std::vector<game::WaysControl*> junction = {
+                &ts.addJunction({kLane, 0, -kEdge + TrafficGraph::kJunctionEntry}, north, {&west}),
+                &ts.addJunction({-kLane, 0, kEdge - TrafficGraph::kJunctionEntry}, south, {&east})};
+            if (c.goesOn) {
+                // The cross street's traffic may turn into the road beyond the junction.
+                cross = ts.addLane({last + 40, 0, kLane}, {-1, 0, 0}, 3);
+                onNorth = ts.addLane({kLane, 0, first}, {0, 0, 1}, 4);
+                onSouth = ts.addLane({-kLane, 0, -first}, {0, 0, -1}, 4);
+                junction.push_back(
+                    &ts.addJunction({kEdge - TrafficGraph::kJunctionEntry, 0, kLane}, cross, {&onNorth, &onSouth}));
+            }
+            ts.group(junction);
+        });
+        AIVehicle& first = ts.addCar(north, 0);
+        AIVehicle* second = nullptr;
+        bool blocked = false;
+        float closest = 1e9f, side = 0;
+        for (int frame = 0; frame < 60 * 40; ++frame) {
+            if (second == nullptr && frame >= int(c.secondAt * 60)) second = &ts.addCar(south, 0);
+            ts.world().step();
+            if (second == nullptr) continue;
+            blocked = blocked || first.isBlocked() || second->isBlocked();
+            const Vec3 a = first.transform().position(), b = second->transform().position();
+            if (glm::distance(a, b) < closest) {
+                closest = glm::distance(a, b);
+                // Which side of the first car the second passes on: + for its right.
+                side = glm::dot(b - a, first.transform().right());
+            }
+        }
+        EXPECT_FALSE(blocked);
+        EXPECT_GT(closest, 4.0f);
+        EXPECT_GT(side, 0);
+        for (const auto& [car, exit] : {std::pair{&first, &west}, std::pair{second, &east}}) {
+            EXPECT_EQ(car->currentNode->transform().parent(), &exit->path->transform());
+            EXPECT_NE(car->currentNode.get(), &exit->nodes.front()->gameObject());
+        }
     }
 }
 
