@@ -1,7 +1,5 @@
 #include "engine/physics/QueryTrees.h"
 
-#include <algorithm>
-
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #if defined(__SSE__)
@@ -90,23 +88,25 @@ void QueryTrees::sync(btCollisionObject& o) {
 }
 
 void QueryTrees::noteMoving(const btDbvtBroadphase& broadphase) {
-    moving_.clear();
+    moving_.assign((leaves_.size() + 63) / 64, 0);
     listMoving(broadphase);
 }
 
 void QueryTrees::listMoving(const btDbvtBroadphase& broadphase) {
     for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage)
         for (const btDbvtProxy* p = broadphase.m_stageRoots[stage]; p != nullptr; p = p->links[1])
-            if (const Leaf* leaf = leafOf(*static_cast<const btCollisionObject*>(p->m_clientObject)))
-                moving_.push_back(int(leaf - leaves_.data()));
+            if (const Leaf* leaf = leafOf(*static_cast<const btCollisionObject*>(p->m_clientObject))) {
+                const size_t i = size_t(leaf - leaves_.data());
+                moving_[i / 64] |= uint64_t(1) << (i % 64);
+            }
 }
 
 void QueryTrees::syncMoving(const btDbvtBroadphase& broadphase) {
+    moving_.resize((leaves_.size() + 63) / 64, 0);  // as many bits as leaves, should any be filed in between
     listMoving(broadphase);
-    std::sort(moving_.begin(), moving_.end());
-    moving_.erase(std::unique(moving_.begin(), moving_.end()), moving_.end());
-    for (int i : moving_) sync(*leaves_[size_t(i)].object);
-    moving_.clear();
+    for (size_t word = 0; word < moving_.size(); ++word)
+        for (uint64_t bits = moving_[word]; bits != 0; bits &= bits - 1)
+            sync(*leaves_[word * 64 + size_t(__builtin_ctzll(bits))].object);
 }
 
 void QueryTrees::clear() {

@@ -76,7 +76,7 @@ private:
     };
     // The object's leaf index is kept in its user index 2 (-1: not filed).
     Leaf* leafOf(const btCollisionObject& o);
-    void listMoving(const btDbvtBroadphase& broadphase);  // adds the moving leaves to moving_
+    void listMoving(const btDbvtBroadphase& broadphase);  // marks the moving leaves in moving_
     void flatten(int tree);
     // The segment's tests of the tree's leaves (see rayTest).
     void testFlat(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
@@ -86,7 +86,7 @@ private:
     std::array<Flat, kCount> flat_;
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
-    std::vector<int> moving_;  // leaves whose boxes may change in the step
+    std::vector<uint64_t> moving_;  // a bit for each leaf whose box may change in the step
     std::vector<const btDbvtNode*> stack_ = std::vector<const btDbvtNode*>(btDbvt::DOUBLE_STACKSIZE);
 };
 
