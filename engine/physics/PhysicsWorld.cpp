@@ -100,6 +100,7 @@ void PhysicsWorld::clear() {
     bodyByObject_.clear();
     colliderList_.clear();
     bodyList_.clear();
+    worldBodies_.clear();
     wheelList_.clear();
     jointList_.clear();
     wheelBodies_.clear();
@@ -266,6 +267,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     for (BodyRec* other : bodyList_)
         if (other != rec && other->object == rec->object) bodyByObject_.emplace(other->object, other);
     eraseValue(bodyList_, rec);
+    worldBodiesStale_ = true;
     eraseValue(wheelBodies_, rec);
     eraseValue(dirtyBodies_, rec);
     markSubtree(*rec->object);

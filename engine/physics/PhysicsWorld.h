@@ -287,6 +287,10 @@ private:
     int treeOf(const ColliderRec& c) const;  // the query tree of a collider's own object
     void refileTriggers();                   // after layers changed
     void sortBodies();
+    // The bodies in the library's world, in the order of bodyList_: the steps go over these
+    // alone (most bodies out of it are the ragdoll limbs of walking figures). Made again
+    // after a body came in, went out or the list was sorted.
+    const std::vector<BodyRec*>& worldBodies();
     void collectEvents();
     void endPairsOf(ColliderRec& c);
     void sendTrigger(Collider& self, Collider& other, int hook);
@@ -323,6 +327,8 @@ private:
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject_;
     std::vector<ColliderRec*> colliderList_;
     std::vector<BodyRec*> bodyList_;  // ancestors before descendants once sorted
+    std::vector<BodyRec*> worldBodies_;
+    bool worldBodiesStale_ = true;
     std::vector<WheelRec*> wheelList_;
     std::vector<JointRec*> jointList_;
     std::vector<BodyRec*> wheelBodies_;

@@ -408,6 +408,7 @@ void PhysicsWorld::rebuildBody(BodyRec& b) {
         body.setGravity(comp.useGravity_ ? toBt(gravity_) : btVector3(0, 0, 0));
     }
     b.inWorld = !idle;
+    worldBodiesStale_ = true;
     watchBody(b, b.inWorld);
     b.rebuild = false;
 
@@ -449,6 +450,17 @@ void PhysicsWorld::sortBodies() {
     std::stable_sort(bodyList_.begin(), bodyList_.end(),
                      [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
     bodiesUnsorted_ = false;
+    worldBodiesStale_ = true;
+}
+
+const std::vector<BodyRec*>& PhysicsWorld::worldBodies() {
+    if (worldBodiesStale_) {
+        worldBodies_.clear();
+        for (BodyRec* b : bodyList_)
+            if (b->inWorld) worldBodies_.push_back(b);
+        worldBodiesStale_ = false;
+    }
+    return worldBodies_;
 }
 
 void PhysicsWorld::teleport(BodyRec& b) {

@@ -101,8 +101,7 @@ void PhysicsWorld::step(float dt) {
     if (scene_ == nullptr || !(dt > 0)) return;
     lastDt_ = dt;
     flush(true);
-    for (BodyRec* b : bodyList_) {
-        if (!b->inWorld) continue;
+    for (BodyRec* b : worldBodies()) {
         applyMoves(*b, dt);
         btRigidBody& body = *b->body;
         if (!b->comp->kinematic_) {
@@ -116,14 +115,14 @@ void PhysicsWorld::step(float dt) {
         b->com0 = body.getCenterOfMassPosition();
     }
     WheelSolver::step(*this, wheelBodies_, dt);
-    for (BodyRec* b : bodyList_)
-        if (b->inWorld && !b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
+    for (BodyRec* b : worldBodies())
+        if (!b->comp->kinematic_ && !b->members.empty()) sweepAhead(*b, dt);
     trees_.noteMoving(*broadphase_);
     dynamics_->stepSimulation(dt, 0, dt);
     trees_.syncMoving(*broadphase_);  // the step moved boxes, and the broadphase regrouped its leaves
-    for (BodyRec* b : bodyList_) {
+    for (BodyRec* b : worldBodies()) {
         const uint32_t k = b->comp->constraints_ & RigidbodyConstraints::FreezeRotation;
-        if (!b->inWorld || k == 0 || b->comp->kinematic_) continue;
+        if (k == 0 || b->comp->kinematic_) continue;
         // Turning is frozen about the body's own axes: drop what the solver left there.
         const btMatrix3x3& r = b->body->getWorldTransform().getBasis();
         btVector3 local = r.transpose() * b->body->getAngularVelocity();
@@ -178,8 +177,7 @@ void PhysicsWorld::sweepAhead(BodyRec& b, float dt) {
 }
 
 void PhysicsWorld::writeBack() {
-    for (BodyRec* b : bodyList_) {
-        if (!b->inWorld) continue;
+    for (BodyRec* b : worldBodies()) {
         Transform& t = b->object->transform();
         const bool moved = b->hasMovePosition || b->hasMoveRotation;
         if (b->comp->kinematic_) {
@@ -202,8 +200,7 @@ void PhysicsWorld::writeBack() {
         b->hasMovePosition = b->hasMoveRotation = false;
     }
     // Only now, with every body placed, are the versions final.
-    for (BodyRec* b : bodyList_)
-        if (b->inWorld) markSeen(*b);
+    for (BodyRec* b : worldBodies()) markSeen(*b);
 }
 
 void PhysicsWorld::markSeen(BodyRec& b) {
@@ -219,15 +216,15 @@ void PhysicsWorld::interpolate() {
     // pose shown lags one step behind, that far from the last but one step to the last.
     const double now = scene_->world().time().timeSinceLevelLoad();
     const float alpha = math::clamp01(float((now - lastStepTime_) / lastDt_));
-    for (BodyRec* b : bodyList_) {
-        if (!b->inWorld || !b->comp->interpolate_ || b->comp->kinematic_ || !b->body->isActive()) continue;
+    for (BodyRec* b : worldBodies()) {
+        if (!b->comp->interpolate_ || b->comp->kinematic_ || !b->body->isActive()) continue;
         Transform& t = b->object->transform();
         if (t.poseVersion() != b->seenPose) continue;  // moved by game code: leave it
         t.setPositionAndRotation(glm::mix(b->prevPos, b->currPos, alpha),
                                  math::slerp(b->prevRot, b->currRot, alpha));
         b->interpolated = true;
     }
-    for (BodyRec* b : bodyList_)
+    for (BodyRec* b : worldBodies())
         if (b->interpolated) markSeen(*b);
 }
 

@@ -224,6 +224,34 @@ TEST(RigidBody, ABodyOutOfTheWorldComesInWhereItsObjectIsNow) {
     EXPECT_EQ(s.physics.overlapSphere({35, 0, 0}, 0.1f, Layers::kAll).size(), 0u);
 }
 
+// A ragdoll limb goes into the world when its figure falls (its collider on, the body
+// dynamic) and out of it when the figure walks again: in the world the steps move it, out of
+// it they leave it where the animation puts it.
+TEST(RigidBody, ALimbComingIntoTheWorldFallsAndOutOfItStaysWherePut) {
+    PhysicsScene s;
+    GameObject& limb = s.create("Limb");
+    limb.transform().setPosition({0, 10, 0});
+    auto& box = limb.addComponent<BoxCollider>();
+    box.setSize(Vec3(0.3f));
+    box.setEnabled(false);
+    RigidBody& body = limb.addComponent<RigidBody>();
+    body.setKinematic(true);
+    s.steps(2);
+    for (const Vec3& put : {Vec3(0, 10, 0), Vec3(5, 20, 0), Vec3(-3, 15, 2)}) {
+        SCOPED_TRACE(put.y);
+        limb.transform().setPosition(put);
+        s.steps(3);
+        EXPECT_EQ(limb.transform().position(), put);  // out of the world
+        box.setEnabled(true);
+        body.setKinematic(false);
+        s.steps(20);
+        EXPECT_LT(limb.transform().position().y, put.y - 0.5f);  // in it, falling
+        body.setKinematic(true);
+        box.setEnabled(false);
+        s.steps(1);
+    }
+}
+
 TEST(RigidBody, InterpolationShowsPosesBetweenSteps) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
