@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -22,6 +23,11 @@ const char* phaseName(Phase p) {
         case Phase::Count: break;
     }
     return "?";
+}
+
+size_t World::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 World::World(WorldOptions options) : options_(std::move(options)), random_(options_.seed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -8,7 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -63,14 +64,17 @@ public:
     T& addSystem(Args&&... args) {
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
-        systemIndex_[std::type_index(typeid(T))] = &ref;
+        const size_t slot = systemSlot<std::remove_cv_t<T>>();
+        if (systemBySlot_.size() <= slot) systemBySlot_.resize(slot + 1, nullptr);
+        systemBySlot_[slot] = &ref;
         systems_.push_back(std::move(s));
         return ref;
     }
+    // The system added as a T (not one of a type derived from T), or null.
     template <class T>
     T* system() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = systemSlot<std::remove_cv_t<T>>();
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
 
     void registerScene(std::string name, SceneBuilder builder);
@@ -97,6 +101,15 @@ public:
     void setPhaseObserver(std::function<void(Phase)> observer) { phaseObserver_ = std::move(observer); }
 
 private:
+    // A number of its own for each system type, given when the type is first added or
+    // looked for: components look systems up every frame (every physics query does).
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+
     void enter(Phase p);
     void leave(Phase p);
     void unloadScene();
@@ -109,7 +122,7 @@ private:
     TemplateLibrary templates_;
     std::map<std::string, SceneBuilder, std::less<>> sceneBuilders_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_;  // by systemSlot<T>()
     std::unique_ptr<Scene> scene_;
     std::optional<InputScript> script_;
     std::vector<std::pair<std::string, std::function<nlohmann::json()>>> reportFields_;

@@ -299,4 +299,23 @@ TEST_F(LifecycleTest, TemplatesBuildTreesThatAwakeComplete) {
     EXPECT_EQ(tw.world().templates().find("nope"), nullptr);
 }
 
+// A system is found by the type it was added as, in the world it was added to.
+TEST(WorldSystems, AreFoundByTheirOwnTypeInTheirOwnWorld) {
+    struct Sounds : WorldSystem {};
+    struct Pictures : WorldSystem {};
+    struct Photos : Pictures {};
+    TestWorld a, b;
+    Sounds& sounds = a.world().addSystem<Sounds>();
+    Photos& photos = b.world().addSystem<Photos>();
+    EXPECT_EQ(a.world().system<Sounds>(), &sounds);
+    EXPECT_EQ(b.world().system<Photos>(), &photos);
+    EXPECT_EQ(a.world().system<Photos>(), nullptr);
+    EXPECT_EQ(b.world().system<Sounds>(), nullptr);
+    EXPECT_EQ(b.world().system<Pictures>(), nullptr) << "only as the type it was added as";
+    Pictures& pictures = a.world().addSystem<Pictures>();
+    EXPECT_EQ(a.world().system<Pictures>(), &pictures);
+    EXPECT_EQ(a.world().system<Sounds>(), &sounds);
+    EXPECT_EQ(b.world().system<Pictures>(), nullptr);
+}
+
 }  // namespace
