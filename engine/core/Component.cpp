@@ -79,15 +79,6 @@ const std::string* internTypeName(const char* mangled) {
     return &*names.insert(std::move(name)).first;
 }
 
-GameObject* resolveObject(uint32_t scene, HandleId id) {
-    const Scene* s = Scene::live(scene);
-    return s != nullptr ? s->resolve(id) : nullptr;
-}
-Component* resolveComponent(uint32_t scene, HandleId id) {
-    const Scene* s = Scene::live(scene);
-    return s != nullptr ? s->resolveComponent(id) : nullptr;
-}
-Transform* transformOf(GameObject* object) { return &object->transform(); }
 HandleId idOf(const GameObject& object) { return object.id(); }
 HandleId idOf(const Component& component) { return component.id(); }
 uint32_t sceneOf(const GameObject& object) { return object.scene().serial(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -23,11 +24,62 @@ struct HandleId {
 };
 
 namespace detail {
-// Resolve a handle in the live scene of serial `scene` (see Scene::serial); null once that
-// scene is gone, whatever scene has taken its place.
-GameObject* resolveObject(uint32_t scene, HandleId id);
-Component* resolveComponent(uint32_t scene, HandleId id);
-Transform* transformOf(GameObject* object);
+// One slot of a scene's object or component table: the target while it lives and the
+// generation a handle must carry to reach it (a new one once the target is gone). An
+// object's slot also holds its transform, for handles to transforms.
+struct ObjectSlot {
+    std::unique_ptr<GameObject> object;
+    Transform* transform = nullptr;
+    uint32_t generation = 1;
+};
+struct ComponentSlot {
+    std::unique_ptr<Component> component;
+    uint32_t generation = 1;
+};
+
+// The slot tables of a live scene, as handles read them. Entry `serial & mask` of the
+// directory belongs to the live scene of that serial: a scene takes a serial whose entry
+// is free (see Scene), so a handle finds its scene's tables with one read and a compare.
+// A free entry has serial 0 and no slots.
+struct SceneSlots {
+    uint32_t serial = 0;
+    uint32_t objectCount = 0;
+    uint32_t componentCount = 0;
+    const ObjectSlot* objects = nullptr;
+    const ComponentSlot* components = nullptr;
+};
+struct SceneDirectory {
+    SceneSlots* entries;
+    uint32_t mask;  // entry count - 1, a power of two
+};
+// Before the first scene: one free entry.
+inline SceneSlots noScenes[1];
+// Kept by Scene; scenes are made and unloaded, and handles read, on the main thread.
+inline SceneDirectory sceneDirectory{noScenes, 0};
+
+inline const SceneSlots& slotsOf(uint32_t scene) {
+    return sceneDirectory.entries[scene & sceneDirectory.mask];
+}
+inline const ObjectSlot* objectSlot(uint32_t scene, HandleId id) {
+    const SceneSlots& s = slotsOf(scene);
+    if (s.serial != scene || id.index >= s.objectCount) return nullptr;
+    const ObjectSlot& slot = s.objects[id.index];
+    return slot.generation == id.generation ? &slot : nullptr;
+}
+inline GameObject* resolveObject(uint32_t scene, HandleId id) {
+    const ObjectSlot* slot = objectSlot(scene, id);
+    return slot != nullptr ? slot->object.get() : nullptr;
+}
+inline Transform* resolveTransform(uint32_t scene, HandleId id) {
+    const ObjectSlot* slot = objectSlot(scene, id);
+    return slot != nullptr ? slot->transform : nullptr;
+}
+inline Component* resolveComponent(uint32_t scene, HandleId id) {
+    const SceneSlots& s = slotsOf(scene);
+    if (s.serial != scene || id.index >= s.componentCount) return nullptr;
+    const ComponentSlot& slot = s.components[id.index];
+    return slot.generation == id.generation ? slot.component.get() : nullptr;
+}
 HandleId idOf(const GameObject& object);
 HandleId idOf(const Component& component);
 uint32_t sceneOf(const GameObject& object);
@@ -47,13 +99,12 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
+    // An unset handle (scene 0) never matches a live scene's entry.
     T* get() const {
-        if (scene_ == 0) return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) {
             return detail::resolveObject(scene_, id_);
         } else if constexpr (std::is_same_v<T, Transform>) {
-            GameObject* o = detail::resolveObject(scene_, id_);
-            return o ? detail::transformOf(o) : nullptr;
+            return detail::resolveTransform(scene_, id_);
         } else {
             return static_cast<T*>(detail::resolveComponent(scene_, id_));
         }

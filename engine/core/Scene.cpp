@@ -9,11 +9,9 @@ namespace engine {
 Scene::Scene(World& world, std::string name)
     : world_(&world),
       name_(std::move(name)),
-      serial_(++lastSerial_),
+      serial_(claimSerial()),
       // Outside the marker view nothing calls the editor-marker hook: it is not listed.
-      listedHooks_(world.options().markers ? ~0u : ~uint32_t(Hook::DrawGizmos)) {
-    liveScenes_.push_back(this);
-}
+      listedHooks_(world.options().markers ? ~0u : ~uint32_t(Hook::DrawGizmos)) {}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -22,7 +20,44 @@ Scene::~Scene() {
     // the components' destroy steps.
     for (GameObject* root : rootObjects())
         if (resolve(root->id())) destroyObjectNow(*root);
-    liveScenes_.erase(std::find(liveScenes_.begin(), liveScenes_.end(), this));
+    detail::SceneDirectory& d = detail::sceneDirectory;
+    d.entries[serial_ & d.mask] = {};
+    --liveScenes_;
+}
+
+uint32_t Scene::claimSerial() {
+    detail::SceneDirectory& d = detail::sceneDirectory;
+    if (2 * (liveScenes_ + 1) > d.mask + 1) growDirectory();
+    uint32_t serial = lastSerial_;
+    do {
+        if (++serial == 0) ++serial;
+    } while (d.entries[serial & d.mask].serial != 0);
+    lastSerial_ = serial;
+    ++liveScenes_;
+    d.entries[serial & d.mask].serial = serial;
+    return serial;
+}
+
+void Scene::growDirectory() {
+    detail::SceneDirectory& d = detail::sceneDirectory;
+    const uint32_t size = std::max(8u, 2 * (d.mask + 1));
+    // Serials apart under the old mask stay apart under the wider one.
+    auto* entries = new detail::SceneSlots[size];
+    for (uint32_t i = 0; i <= d.mask; ++i)
+        if (d.entries[i].serial != 0) entries[d.entries[i].serial & (size - 1)] = d.entries[i];
+    // The last directory stays for the life of the process: a handle may be read while
+    // the process ends.
+    if (d.entries != detail::noScenes) delete[] d.entries;
+    d = {entries, size - 1};
+}
+
+void Scene::publishSlots() const {
+    detail::SceneDirectory& d = detail::sceneDirectory;
+    detail::SceneSlots& e = d.entries[serial_ & d.mask];
+    e.objectCount = static_cast<uint32_t>(objects_.size());
+    e.objects = objects_.data();
+    e.componentCount = static_cast<uint32_t>(components_.size());
+    e.components = components_.data();
 }
 
 GameObject& Scene::createObject(std::string name, Transform* parent) {
@@ -33,11 +68,13 @@ GameObject& Scene::createObject(std::string name, Transform* parent) {
     } else {
         index = static_cast<uint32_t>(objects_.size());
         objects_.emplace_back();
+        publishSlots();
     }
     ObjectSlot& slot = objects_[index];
     slot.object = std::make_unique<GameObject>(*this, HandleId{index, slot.generation}, std::move(name));
     ++liveObjects_;
     GameObject& o = *slot.object;
+    slot.transform = &o.transform();
     if (parent != nullptr) o.transform().setParent(parent, false);
     return o;
 }
@@ -70,6 +107,7 @@ HandleId Scene::registerComponent(std::unique_ptr<Component> c) {
     } else {
         index = static_cast<uint32_t>(components_.size());
         components_.emplace_back();
+        publishSlots();
     }
     ComponentSlot& slot = components_[index];
     const HandleId id{index, slot.generation};
@@ -203,6 +241,7 @@ void Scene::destroyObjectNow(GameObject& object) {
     if (++slot.generation == 0) slot.generation = 1;
     freeObjects_.push_back(id.index);
     --liveObjects_;
+    slot.transform = nullptr;
     slot.object.reset();
 }
 

@@ -31,15 +31,9 @@ public:
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
-    // Unique among all scenes this process makes, never 0.
+    // Unique among all scenes this process makes, never 0. Handles reach the scene's
+    // slots through it until the end of its teardown (see detail::SceneDirectory).
     uint32_t serial() const { return serial_; }
-    // The scene of `serial` while it lives (until the end of its teardown), else null.
-    // Scenes are made, unloaded and looked up on the main thread.
-    static const Scene* live(uint32_t serial) {
-        for (const Scene* s : liveScenes_)
-            if (s->serial_ == serial) return s;
-        return nullptr;
-    }
 
     GameObject& createObject(std::string name = "GameObject", Transform* parent = nullptr);
 
@@ -160,14 +154,8 @@ public:
 private:
     friend class GameObject;
     friend class Component;
-    struct ObjectSlot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
-    struct ComponentSlot {
-        std::unique_ptr<Component> component;
-        uint32_t generation = 1;
-    };
+    using ObjectSlot = detail::ObjectSlot;
+    using ComponentSlot = detail::ComponentSlot;
     struct Timed {
         HandleId object;
         double when;
@@ -184,8 +172,14 @@ private:
     void reportMissing(Component& c, Hook hook, const char* what);
     void reportFailure(Component& c, Hook hook, const char* what);
 
-    // The scenes alive now; one or two at a time, so a plain list is the quickest lookup.
-    static inline std::vector<const Scene*> liveScenes_;
+    // Takes the next serial whose directory entry is free, growing the directory first
+    // when half of it is taken.
+    static uint32_t claimSerial();
+    static void growDirectory();
+    // Tells handles where the slot tables are now (after they grew).
+    void publishSlots() const;
+
+    static inline uint32_t liveScenes_ = 0;
     static inline uint32_t lastSerial_ = 0;
 
     World* world_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "tests/fixtures/TestWorld.h"
 
@@ -68,6 +70,64 @@ TEST(HandleTest, HandlesReadMissingOnceTheirSceneIsUnloaded) {
         EXPECT_TRUE(objectRef.isSet());
         EXPECT_THROW(required.require(), MissingReference);
     }
+}
+
+// Each world has a scene of its own, alive together: handles into each read their own
+// targets, however many scenes live, whichever die and are made later and however far
+// their tables grow, and read missing once their scene is gone, also when a later scene
+// hands out the same ids.
+TEST(HandleTest, HandlesReadTheirOwnSceneAmongManyLiveOnes) {
+    struct Handles {
+        std::unique_ptr<TestWorld> world;
+        GameObject* object = nullptr;
+        Marker* marker = nullptr;
+        Ref<GameObject> objectRef;
+        Ref<Transform> transformRef;
+        Ref<Marker> componentRef;
+    };
+    auto make = [](int extraObjects) {
+        Handles h;
+        h.world = std::make_unique<TestWorld>();
+        h.object = &h.world->create("first");
+        h.marker = &h.object->addComponent<Marker>();
+        h.objectRef = *h.object;
+        h.transformRef = h.object->transform();
+        h.componentRef = *h.marker;
+        // The scene's tables grow (and move) after the handles were taken, the object
+        // table last.
+        for (int i = 0; i < extraObjects; ++i) h.world->create().addComponent<Marker>();
+        for (int i = 0; i < extraObjects; ++i) h.world->create();
+        return h;
+    };
+    auto expectOwn = [](const Handles& h) {
+        EXPECT_EQ(h.objectRef.get(), h.object);
+        EXPECT_EQ(h.transformRef.get(), &h.object->transform());
+        EXPECT_EQ(h.componentRef.get(), h.marker);
+    };
+    auto expectMissing = [](const Handles& h) {
+        EXPECT_EQ(h.objectRef.get(), nullptr);
+        EXPECT_EQ(h.transformRef.get(), nullptr);
+        EXPECT_EQ(h.componentRef.get(), nullptr);
+    };
+    std::vector<Handles> all;
+    for (int i = 0; i < 40; ++i) all.push_back(make(i % 4 * 20));
+    for (const Handles& h : all) expectOwn(h);
+    EXPECT_EQ(Ref<GameObject>().get(), nullptr);
+    EXPECT_EQ(Ref<Marker>().get(), nullptr);
+
+    std::vector<Handles> gone;
+    for (size_t i = 0; i < all.size(); i += 2) {
+        all[i].world.reset();
+        gone.push_back(std::move(all[i]));
+    }
+    std::erase_if(all, [](const Handles& h) { return h.world == nullptr; });
+    for (int i = 0; i < 50; ++i) all.push_back(make(i % 3));
+    for (const Handles& h : all) expectOwn(h);
+    for (const Handles& h : gone) {
+        EXPECT_EQ(h.objectRef.id(), all.back().objectRef.id()) << "a later scene hands out the same id";
+        expectMissing(h);
+    }
+    EXPECT_EQ(Ref<Transform>().get(), nullptr);
 }
 
 TEST(HandleTest, NullAndEquality) {
