@@ -33,6 +33,11 @@ void AudioSource::play() {
     main_ = {};
     main_.clip = clip_;
     playing_ = true;
+    wake();
+}
+
+void AudioSource::wake() {
+    if (system_ != nullptr && !visited_) system_->wake(*this);
 }
 
 void AudioSource::stop() {
@@ -47,6 +52,7 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
     p.clip = std::move(clip);
     p.volumeScale = std::isfinite(volumeScale) ? std::clamp(volumeScale, 0.0f, 1.0f) : 1.0f;
     oneShots_.push_back(std::move(p));
+    wake();
 }
 
 float AudioSource::time() const {

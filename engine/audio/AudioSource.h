@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,15 @@ private:
     // Kept by the mixer between blocks for the Doppler effect.
     Vec3 lastPosition_{0};
     bool hasLastPosition_ = false;
+    // The mixer's bookkeeping: the mixer holding the source (null while it holds none), its
+    // place among the mixer's sources (mixed in that order), whether the mixer visits it in
+    // its next block (it plays, or may have started to) and whether the mixer follows its
+    // object's moves (without, it visits the source in every block).
+    AudioSystem* system_ = nullptr;
+    uint64_t order_ = 0;
+    bool visited_ = false;
+    bool followed_ = false;
+    void wake();  // tells the mixer it may play from now on
 };
 
 }  // namespace engine

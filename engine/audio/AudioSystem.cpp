@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -82,7 +83,10 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings) : world_(&world),
     }
 }
 
-AudioSystem::~AudioSystem() { stopRecording(); }
+AudioSystem::~AudioSystem() {
+    stopRecording();
+    forgetSources();
+}
 
 void AudioSystem::sceneLoaded(Scene& scene) {
     for (AudioSource* s : scene.findObjectsOfType<AudioSource>()) add(*s);
@@ -90,18 +94,72 @@ void AudioSystem::sceneLoaded(Scene& scene) {
 }
 
 void AudioSystem::sceneUnloading(Scene& /*scene*/) {
-    sources_.clear();
+    forgetSources();
     listeners_.clear();
 }
 
+void AudioSystem::forgetSources() {
+    for (auto& [transform, host] : hosts_) {
+        if (host->object.get() == nullptr) continue;  // gone with its object's transform
+        if (host->followed) host->transform->unwatch(moves_);
+        for (const Ref<AudioSource>& r : host->sources)
+            if (AudioSource* s = r.get()) s->system_ = nullptr, s->visited_ = false;
+    }
+    hosts_.clear();
+    visited_.clear();
+    woken_.clear();
+    sourceCount_ = 0;
+}
+
 void AudioSystem::add(AudioSource& source) {
-    for (const auto& r : sources_)
-        if (r.id() == source.id()) return;
-    sources_.emplace_back(source);
+    if (source.system_ == this) {
+        // Held since before it was enabled (the scene's sources when the mixer came).
+        if (!source.visited_) wake(source);
+        return;
+    }
+    Transform& t = source.transform();
+    std::unique_ptr<Host>& host = hosts_[&t];
+    // A record left by an object destroyed without its sources leaving (never enabled)
+    // whose transform's place a new one took.
+    if (host && host->object.get() != &t.gameObject()) host.reset();
+    if (!host) {
+        host = std::make_unique<Host>();
+        host->object = &t.gameObject();
+        host->transform = &t;
+        host->followed = t.watch(moves_);
+        if (host->followed) t.setWatchNote(moves_, host.get());
+    }
+    host->sources.emplace_back(source);
+    source.system_ = this;
+    source.order_ = nextOrder_++;
+    source.followed_ = host->followed;
+    ++sourceCount_;
+    // Every new source is visited in the next block, which notes its position.
+    wake(source);
 }
 
 void AudioSystem::remove(AudioSource& source) {
-    std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return r.id() == source.id(); });
+    if (source.system_ != this) return;
+    const HandleId id = source.id();
+    auto same = [&](const Ref<AudioSource>& r) { return r.id() == id; };
+    if (auto it = hosts_.find(&source.transform()); it != hosts_.end()) {
+        Host& host = *it->second;
+        std::erase_if(host.sources, same);
+        if (host.sources.empty()) {
+            if (host.followed) host.transform->unwatch(moves_);
+            hosts_.erase(it);
+        }
+    }
+    std::erase_if(visited_, same);
+    std::erase_if(woken_, same);
+    source.system_ = nullptr;
+    source.visited_ = false;
+    --sourceCount_;
+}
+
+void AudioSystem::wake(AudioSource& source) {
+    source.visited_ = true;
+    woken_.emplace_back(source);
 }
 
 void AudioSystem::add(AudioListener& listener) {
@@ -166,29 +224,58 @@ void AudioSystem::mix(size_t frames, float seconds) {
     const Quat toListenerSpace = glm::inverse(listenerRot);
     const double outRate = settings_.sampleRate;
 
-    // Sources whose component is gone leave the list in the same walk that mixes the
-    // others, each looked up once. Sources of one object (a car's engine, horn, doors...)
-    // sit next to each other in the list: their object's position is read once.
+    // The objects that moved since the last block: their sources that are not visited below
+    // take their new position after the walk.
+    moves_.take([this](Transform& t) {
+        if (auto* host = static_cast<Host*>(t.watchNote(moves_))) movedHosts_.push_back(host);
+    });
+    // The sources woken since the last block join those visited, in the sources' order.
+    if (!woken_.empty()) {
+        auto gone = [](const Ref<AudioSource>& r) { return r.get() == nullptr; };
+        auto before = [](const Ref<AudioSource>& a, const Ref<AudioSource>& b) {
+            return a.get()->order_ < b.get()->order_;
+        };
+        std::erase_if(woken_, gone);
+        std::erase_if(visited_, gone);
+        std::sort(woken_.begin(), woken_.end(), before);
+        std::vector<Ref<AudioSource>> merged;
+        merged.reserve(visited_.size() + woken_.size());
+        std::merge(visited_.begin(), visited_.end(), woken_.begin(), woken_.end(), std::back_inserter(merged), before);
+        visited_.swap(merged);
+        woken_.clear();
+    }
+
+    // Each visited source keeps its position of this block, so that one starting in the
+    // next is heard with the speed it has then; only a playing one needs its speed now. A
+    // silent one is visited no more until it plays (see wake), unless the mixer cannot
+    // follow its object. Sources whose component is gone leave in the same walk. Sources
+    // of one object (a car's engine, horn, doors...) sit next to each other: their
+    // object's position is read once.
     size_t kept = 0;
     const Transform* placed = nullptr;
     Vec3 pos(0);
-    for (size_t i = 0; i < sources_.size(); ++i) {
-        AudioSource* s = sources_[i].get();
+    for (size_t i = 0; i < visited_.size(); ++i) {
+        AudioSource* s = visited_[i].get();
         if (s == nullptr) continue;
-        if (kept != i) sources_[kept] = sources_[i];
-        ++kept;
-        if (!s->isActiveAndEnabled()) continue;
-        // Every source keeps its position of this block, so that one starting in the next
-        // is heard with the speed it has then; only a playing one needs its speed now.
-        if (&s->transform() != placed) {
+        const bool active = s->isActiveAndEnabled();
+        if (active && &s->transform() != placed) {
             placed = &s->transform();
             pos = placed->position();
         }
         const Vec3 lastPos = s->lastPosition_;
         const bool hadLastPos = s->hasLastPosition_;
-        s->lastPosition_ = pos;
-        s->hasLastPosition_ = true;
-        if (!s->isPlaying()) continue;
+        if (active) {
+            s->lastPosition_ = pos;
+            s->hasLastPosition_ = true;
+        }
+        const bool playing = active && s->isPlaying();
+        if (!playing && s->followed_) {
+            s->visited_ = false;
+            continue;
+        }
+        if (kept != i) visited_[kept] = visited_[i];
+        ++kept;
+        if (!playing) continue;
 
         const float blend = s->spatialBlend_;
         const float gain = s->mute_ ? 0.0f : s->volume_ * settings_.masterVolume;
@@ -259,7 +346,18 @@ void AudioSystem::mix(size_t frames, float seconds) {
         }
         std::erase_if(s->oneShots_, [&](AudioSource::Playback& p) { return !run(p, false); });
     }
-    sources_.resize(kept);
+    visited_.resize(kept);
+    // The silent sources of the objects that moved.
+    for (Host* host : movedHosts_) {
+        const Vec3 at = host->transform->position();
+        for (const Ref<AudioSource>& r : host->sources) {
+            AudioSource* s = r.get();
+            if (s == nullptr || s->visited_ || !s->isActiveAndEnabled()) continue;
+            s->lastPosition_ = at;
+            s->hasLastPosition_ = true;
+        }
+    }
+    movedHosts_.clear();
     mixedFrames_ += frames;
     if (!audible) return;
 

@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/core/WorldSystem.h"
 
 namespace engine {
@@ -27,6 +29,9 @@ struct AudioSettings {
 // AudioListener, and hands it to the sound device, to a WAV recording and to a tap.
 // Mixing follows game time, never the device's clock, so a run with the same input
 // gives the same sound whatever the machine.
+// Sources that play are visited in every block; those that do not (a parked car's horn,
+// doors, tyres) only when their object moves, to keep its position for the speed they are
+// heard with once they start.
 //
 // The device: SDL's default audio driver; when that fails, SDL's "dummy" driver; when
 // that fails too, none. Play positions advance the same way in all three cases.
@@ -62,17 +67,29 @@ public:
 
     // Frames mixed since the system started.
     uint64_t mixedFrames() const { return mixedFrames_; }
-    size_t sourceCount() const { return sources_.size(); }
+    size_t sourceCount() const { return sourceCount_; }
 
 private:
     friend class AudioSource;
     friend class AudioListener;
     struct Device;
 
+    // An object carrying sources, in the order they were added.
+    struct Host {
+        Ref<GameObject> object;
+        Transform* transform = nullptr;
+        bool followed = false;  // its moves reach journal_
+        std::vector<Ref<AudioSource>> sources;
+    };
+
     void add(AudioSource& source);
     void remove(AudioSource& source);
     void add(AudioListener& listener);
     void remove(AudioListener& listener);
+    // The source is visited from the next block on (until a block finds it silent).
+    void wake(AudioSource& source);
+    // Lets go of every source and object (scene unloading, shutdown).
+    void forgetSources();
     void mix(size_t frames, float seconds);
 
     World* world_;
@@ -81,7 +98,14 @@ private:
     std::unique_ptr<WavWriter> recorder_;
     bool recordingFailed_ = false;  // the current or last recording lost samples
     std::string deviceKind_ = "none";
-    std::vector<Ref<AudioSource>> sources_;
+    size_t sourceCount_ = 0;
+    uint64_t nextOrder_ = 1;
+    // Looked up by the objects' transforms, never walked in an order that matters.
+    std::unordered_map<const Transform*, std::unique_ptr<Host>> hosts_;
+    MoveJournal moves_;  // the hosts' transforms
+    std::vector<Ref<AudioSource>> visited_;  // visited in the next block, in the sources' order
+    std::vector<Ref<AudioSource>> woken_;    // to join visited_ at the next block
+    std::vector<Host*> movedHosts_;          // of the current block
     std::vector<Ref<AudioListener>> listeners_;
     std::vector<float> buffer_;
     double pendingFrames_ = 0;

@@ -9,48 +9,64 @@ namespace engine {
 MoveJournal::~MoveJournal() {
     for (std::vector<Transform*>* list : {&moved_, &walking_})
         for (Transform* t : *list)
-            if (t != nullptr) t->journaled_ = false;
+            if (t != nullptr)
+                if (Transform::Watch* w = t->watchOf(*this)) w->listed = false;
 }
 
-Transform::~Transform() { leaveJournal(); }
-
-void Transform::enterJournal() {
-    if (journal_ == nullptr || journaled_) return;
-    journaled_ = true;
-    journal_->moved_.push_back(this);
+void MoveJournal::taken(Transform& t) {
+    if (Transform::Watch* w = t.watchOf(*this)) w->listed = false;
+    // Clean, so that the next move of an ancestor marks it (and lists it) again.
+    t.localToWorld();
 }
 
-void Transform::leaveJournal() {
-    if (!journaled_ || journal_ == nullptr) return;
-    for (std::vector<Transform*>* list : {&journal_->moved_, &journal_->walking_})
-        std::replace(list->begin(), list->end(), this, static_cast<Transform*>(nullptr));
-    journaled_ = false;
+Transform::~Transform() {
+    for (Watch& w : watches_) leaveJournal(w);
 }
 
-void Transform::watch(MoveJournal& journal) {
-    if (journal_ != &journal) {
-        leaveJournal();
-        journal_ = &journal;
-        watchNote_ = nullptr;
-        watchers_ = 0;
+void Transform::enterJournals() {
+    for (Watch& w : watches_) {
+        if (w.journal == nullptr || w.listed) continue;
+        w.listed = true;
+        w.journal->moved_.push_back(this);
     }
-    ++watchers_;
+}
+
+void Transform::leaveJournal(Watch& w) {
+    if (!w.listed || w.journal == nullptr) return;
+    for (std::vector<Transform*>* list : {&w.journal->moved_, &w.journal->walking_})
+        std::replace(list->begin(), list->end(), this, static_cast<Transform*>(nullptr));
+    w.listed = false;
+}
+
+bool Transform::watch(MoveJournal& journal) {
+    Watch* w = watchOf(journal);
+    if (w == nullptr) {
+        for (Watch& free : watches_)
+            if (free.journal == nullptr) {
+                w = &free;
+                break;
+            }
+        if (w == nullptr) return false;
+        *w = Watch{&journal};
+    }
+    ++w->watchers;
     // Clean, so that the next move of an ancestor reaches it.
     localToWorld();
+    return true;
 }
 
-void Transform::unwatch() {
-    if (watchers_ == 0 || --watchers_ > 0) return;
-    leaveJournal();
-    journal_ = nullptr;
-    watchNote_ = nullptr;
+void Transform::unwatch(MoveJournal& journal) {
+    Watch* w = watchOf(journal);
+    if (w == nullptr || --w->watchers > 0) return;
+    leaveJournal(*w);
+    *w = Watch{};
 }
 
 void Transform::markDirty() {
     staleRead_ = false;
     ++ownVersion_;
     ++poseEpoch_;
-    enterJournal();
+    enterJournals();
     if (!dirty_) markSubtreeDirty();
 }
 
@@ -58,7 +74,7 @@ void Transform::markDirty() {
 // taken, which cleans it).
 void Transform::markSubtreeDirty() {
     dirty_ = true;
-    enterJournal();
+    enterJournals();
     for (Transform* c : children_)
         if (!c->dirty_) c->markSubtreeDirty();
 }

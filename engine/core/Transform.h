@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,10 @@ class Transform;
 
 enum class Space { World, Self };
 
-// The transforms a watcher (the physics world) follows that moved since it last looked: a
-// watched transform adds itself once, on its first pose change after the last take(), so
-// the watcher visits only what moved instead of everything it follows. Main thread.
+// The transforms a watcher (the physics world, the mixer) follows that moved since it last
+// looked: a watched transform adds itself once, on its first pose change after the last
+// take(), so the watcher visits only what moved instead of everything it follows. A
+// transform may be followed by up to Transform::kJournals journals at once. Main thread.
 class MoveJournal {
 public:
     MoveJournal() = default;
@@ -31,6 +33,7 @@ public:
 
 private:
     friend class Transform;
+    void taken(Transform& t);  // no longer listed here, cleaned
     std::vector<Transform*> moved_;
     std::vector<Transform*> walking_;
 };
@@ -124,14 +127,21 @@ public:
     // since its last look knows that nothing moved, without visiting every transform.
     // Main thread.
     static uint64_t poseEpoch() { return poseEpoch_; }
-    // Puts this transform's moves into `journal` (one journal at a time; counted, so that
-    // several records following one transform each watch and unwatch it).
-    void watch(MoveJournal& journal);
-    void unwatch();
+    // Puts this transform's moves into `journal` (counted, so that several records
+    // following one transform each watch and unwatch it). Up to kJournals journals may
+    // watch one transform; a further one is refused (false) and never hears of it.
+    static constexpr size_t kJournals = 2;
+    bool watch(MoveJournal& journal);
+    void unwatch(MoveJournal& journal);
     // The watcher's own note on this transform (what it keeps about it), so that a moved
-    // transform leads to it without a look-up; null once no one watches.
-    void* watchNote() const { return watchNote_; }
-    void setWatchNote(void* note) { watchNote_ = note; }
+    // transform leads to it without a look-up; null once `journal` no longer watches.
+    void* watchNote(const MoveJournal& journal) const {
+        const Watch* w = watchOf(journal);
+        return w != nullptr ? w->note : nullptr;
+    }
+    void setWatchNote(const MoveJournal& journal, void* note) {
+        if (Watch* w = watchOf(journal)) w->note = note;
+    }
 
 private:
     friend class GameObject;
@@ -139,8 +149,22 @@ private:
     friend class MoveJournal;
     void markDirty();
     void markSubtreeDirty();
-    void enterJournal();
-    void leaveJournal();
+    struct Watch {
+        MoveJournal* journal = nullptr;  // null: a free slot
+        void* note = nullptr;
+        uint32_t watchers = 0;
+        bool listed = false;  // in the journal's list since its last take()
+    };
+    Watch* watchOf(const MoveJournal& journal) {
+        for (Watch& w : watches_)
+            if (w.journal == &journal) return &w;
+        return nullptr;
+    }
+    const Watch* watchOf(const MoveJournal& journal) const {
+        return const_cast<Transform*>(this)->watchOf(journal);
+    }
+    void enterJournals();
+    void leaveJournal(Watch& w);
     void refreshWorld() const;  // rebuilds the cached world pose from the ancestors'
     Vec3 stalePosition() const;
     void detachFromParent();
@@ -159,10 +183,7 @@ private:
     mutable bool dirty_ = false;
     mutable bool staleRead_ = false;  // the position was read while stale, since the last write
     uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
-    MoveJournal* journal_ = nullptr;
-    void* watchNote_ = nullptr;
-    uint32_t watchers_ = 0;
-    bool journaled_ = false;  // listed in journal_ since its last take()
+    std::array<Watch, kJournals> watches_{};
     static inline uint64_t poseEpoch_ = 1;
 };
 
@@ -171,10 +192,8 @@ void MoveJournal::take(F&& visit) {
     walking_.swap(moved_);
     for (Transform* t : walking_) {
         if (t == nullptr) continue;  // destroyed or unwatched since it moved
-        t->journaled_ = false;
         visit(*t);
-        // Clean, so that the next move of an ancestor marks it (and lists it) again.
-        t->localToWorld();
+        taken(*t);
     }
     walking_.clear();
 }

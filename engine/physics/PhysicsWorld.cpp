@@ -137,14 +137,14 @@ void PhysicsWorld::follow(const Follower& f) {
     std::unique_ptr<std::vector<Follower>>& own = followers_[&t];
     if (!own) own = std::make_unique<std::vector<Follower>>();
     std::vector<Follower>& list = *own;
-    t.setWatchNote(&list);
+    t.setWatchNote(journal_, &list);
     const auto at = place(f.comp);
     list.insert(std::find_if(list.begin(), list.end(), [&](const Follower& g) { return place(g.comp) > at; }), f);
 }
 
 void PhysicsWorld::unfollow(const Component& comp, bool watched) {
     Transform& t = comp.transform();
-    if (watched) t.unwatch();
+    if (watched) t.unwatch(journal_);
     auto it = followers_.find(&t);
     if (it == followers_.end()) return;
     std::vector<Follower>& list = *it->second;
@@ -158,11 +158,11 @@ void PhysicsWorld::watchBody(BodyRec& b, bool on) {
     b.watching = on;
     Transform& t = b.object->transform();
     if (!on) {
-        t.unwatch();
+        t.unwatch(journal_);
         return;
     }
     t.watch(journal_);
-    t.setWatchNote(followers_.at(&t).get());
+    t.setWatchNote(journal_, followers_.at(&t).get());
 }
 
 void PhysicsWorld::queue(ColliderRec& c) {
@@ -348,7 +348,7 @@ void PhysicsWorld::scanBody(BodyRec& b) {
 // changed since the last scan, each once.
 void PhysicsWorld::scanMoves() {
     journal_.take([this](Transform& t) {
-        const auto* list = static_cast<const std::vector<Follower>*>(t.watchNote());
+        const auto* list = static_cast<const std::vector<Follower>*>(t.watchNote(journal_));
         if (list == nullptr) return;
         for (const Follower& f : *list) {
             if (f.body != nullptr) {

@@ -252,6 +252,55 @@ TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
     }
 }
 
+// A source that waited silent starts with the speed its object has at that moment, moved
+// by itself or by its parent, every frame or only in the frame it starts; one whose object
+// moved long before starts at rest. Its first block's pitch, and so its play position,
+// tells the speed it was heard with.
+TEST_F(AudioTest, ASilentSourceStartsWithTheSpeedItsObjectHasThen) {
+    listener();
+    constexpr float kSpeed = 30;  // m/s away from the listener
+    const float away = 343.0f / (343 + kSpeed);
+    enum class Moves { EveryFrame, OnlyAsItStarts, LongBefore, Never };
+    struct Case {
+        const char* name;
+        bool byParent;
+        Moves moves;
+        float rate;
+    };
+    const Case cases[] = {
+        {"itself, every frame", false, Moves::EveryFrame, away},
+        {"itself, as it starts", false, Moves::OnlyAsItStarts, away},
+        {"itself, long before", false, Moves::LongBefore, 1},
+        {"standing", false, Moves::Never, 1},
+        {"by its parent, every frame", true, Moves::EveryFrame, away},
+        {"by its parent, as it starts", true, Moves::OnlyAsItStarts, away},
+        {"by its parent, long before", true, Moves::LongBefore, 1},
+    };
+    for (const Case& c : cases) {
+        GameObject& parent = tw.create("Car");
+        GameObject& o = tw.create("Horn", c.byParent ? &parent.transform() : nullptr);
+        Transform& moved = c.byParent ? parent.transform() : o.transform();
+        moved.setPosition(Vec3(0, 0, 20));
+        auto& s = o.addComponent<AudioSource>();
+        s.setClip(sine(440, 2));
+        s.setSpatialBlend(1);
+        s.setMaxDistance(1000);
+        auto step = [&](bool move) {
+            if (move) moved.setPosition(moved.position() + Vec3(0, 0, kSpeed * kFrame));
+            tw.step(1, kFrame);
+        };
+        for (int i = 0; i < 30; ++i) step(c.moves == Moves::EveryFrame || (c.moves == Moves::LongBefore && i == 5));
+        if (c.moves == Moves::EveryFrame || c.moves == Moves::OnlyAsItStarts)
+            moved.setPosition(moved.position() + Vec3(0, 0, kSpeed * kFrame));
+        s.play();
+        tw.step(1, kFrame);
+        EXPECT_NEAR(s.time(), c.rate * kFrame, 1e-6f) << c.name;
+        tw.scene().destroy(parent);
+        tw.scene().destroy(o);
+        tw.step(1, kFrame);
+    }
+}
+
 TEST_F(AudioTest, PositionalSourcesArePannedByTheirDirectionWithConstantPower) {
     // The world is left-handed with Y up: a listener facing +Z has -X on its left; turned
     // to face +X, its left is +Z.
@@ -378,6 +427,20 @@ TEST(AudioSystemTest, SourcesMadeBeforeTheSystemIsAddedAreMixed) {
     EXPECT_EQ(audio.sourceCount(), 1u);
     tw.step(30, kFrame);
     EXPECT_NEAR(s.time(), 0.5f, 1e-3f);
+    // One that was switched off when the mixer came, and told to play, is mixed once
+    // switched on.
+    testing_support::TestWorld late;
+    auto& off = late.create("Off").addComponent<AudioSource>();
+    off.setClip(sine(440, 1, 0.5f));
+    off.setEnabled(false);
+    auto& lateAudio = late.world().addSystem<AudioSystem>(late.world(), settings);
+    off.play();
+    late.step(5, kFrame);
+    EXPECT_EQ(off.time(), 0.0f);
+    off.setEnabled(true);
+    late.step(30, kFrame);
+    EXPECT_NEAR(off.time(), 0.5f, 1e-3f);
+    EXPECT_EQ(lateAudio.sourceCount(), 1u);
 }
 
 TEST(AudioDeterminismTest, TheSameRunMixesTheSameSound) {

@@ -180,8 +180,8 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     for (GameObject* o : {&child, &other, &gone, &idle}) o->transform().watch(journal);
     other.transform().watch(journal);  // a second record on the same transform
     int note = 0;
-    other.transform().setWatchNote(&note);
-    child.transform().setWatchNote(&note);
+    other.transform().setWatchNote(journal, &note);
+    child.transform().setWatchNote(journal, &note);
 
     auto taken = [&] {
         std::vector<std::string> names;
@@ -196,14 +196,14 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     EXPECT_EQ(taken(), (std::vector<std::string>{"other", "child"}));
     EXPECT_TRUE(journal.empty());
 
-    other.transform().unwatch();  // one watcher left
-    EXPECT_EQ(other.transform().watchNote(), &note);
+    other.transform().unwatch(journal);  // one watcher left
+    EXPECT_EQ(other.transform().watchNote(journal), &note);
     other.transform().setPosition({4, 0, 0});
     idle.transform().setPosition({4, 0, 0});
-    idle.transform().unwatch();
+    idle.transform().unwatch(journal);
     EXPECT_EQ(taken(), (std::vector<std::string>{"other"}));
-    other.transform().unwatch();
-    EXPECT_EQ(other.transform().watchNote(), nullptr);  // the note goes with the last watcher
+    other.transform().unwatch(journal);
+    EXPECT_EQ(other.transform().watchNote(journal), nullptr);  // the note goes with the last watcher
     other.transform().setPosition({5, 0, 0});
     EXPECT_TRUE(journal.empty());
 
@@ -212,11 +212,54 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
         parent.transform().setPosition({0, float(i), 1});
         EXPECT_EQ(taken(), (std::vector<std::string>{"child"}));
     }
-    // Watched by another journal, the old watcher's note is gone.
-    MoveJournal second;
-    child.transform().watch(second);
-    EXPECT_EQ(child.transform().watchNote(), nullptr);
-    child.transform().unwatch();
+}
+
+// Two journals follow one transform each on its own: each lists its moves until it takes
+// them, keeps its own note, and one leaving does not end the other's watch. A third
+// journal is refused.
+TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
+    TestWorld tw;
+    MoveJournal first, second, third;
+    GameObject& parent = tw.create("parent");
+    GameObject& child = tw.create("child", &parent.transform());
+    Transform& t = child.transform();
+    ASSERT_TRUE(t.watch(first));
+    ASSERT_TRUE(t.watch(second));
+    EXPECT_FALSE(t.watch(third));
+    int a = 0, b = 0;
+    t.setWatchNote(first, &a);
+    t.setWatchNote(second, &b);
+    EXPECT_EQ(t.watchNote(first), &a);
+    EXPECT_EQ(t.watchNote(second), &b);
+    EXPECT_EQ(t.watchNote(third), nullptr);
+
+    auto count = [](MoveJournal& j) {
+        int n = 0;
+        j.take([&](Transform&) { ++n; });
+        return n;
+    };
+    parent.transform().setPosition({1, 0, 0});
+    EXPECT_EQ(count(first), 1);
+    // Taken by the first journal (which cleans it), it is still listed in the second, once.
+    parent.transform().setPosition({2, 0, 0});
+    EXPECT_EQ(count(second), 1);
+    EXPECT_EQ(count(first), 1);
+    EXPECT_TRUE(third.empty());
+
+    t.unwatch(first);
+    EXPECT_EQ(t.watchNote(first), nullptr);
+    EXPECT_EQ(t.watchNote(second), &b);
+    // The freed slot takes the third journal.
+    EXPECT_TRUE(t.watch(third));
+    t.setPosition({0, 1, 0});
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(count(second), 1);
+    EXPECT_EQ(count(third), 1);
+    // A destroyed transform leaves every journal that listed it.
+    t.setPosition({0, 2, 0});
+    tw.scene().destroyImmediate(child);
+    EXPECT_EQ(count(second), 0);
+    EXPECT_EQ(count(third), 0);
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {
