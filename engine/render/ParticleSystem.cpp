@@ -25,8 +25,19 @@ void ParticleSystem::awake() {
     if (rng_ == 0) rng_ = 1;
 }
 
-void ParticleSystem::onEnable() { RenderRegistry::of(scene()).add(*this); }
-void ParticleSystem::onDisable() { RenderRegistry::of(scene()).remove(*this); }
+void ParticleSystem::onEnable() {
+    registry_ = &RenderRegistry::of(scene());
+    registry_->add(*this);
+}
+
+void ParticleSystem::onDisable() {
+    RenderRegistry::of(scene()).remove(*this);
+    registry_ = nullptr;
+}
+
+void ParticleSystem::wake() {
+    if (registry_ != nullptr && !stepped_) registry_->wake(*this);
+}
 
 void ParticleSystem::setStartColor(const Vec4& c) {
     for (int i = 0; i < 4; ++i) settings_.startColor[i] = std::isfinite(c[i]) ? c[i] : 0.0f;
@@ -59,6 +70,7 @@ void ParticleSystem::spawnOne() {
 }
 
 void ParticleSystem::emit(int count) {
+    if (count > 0) wake();
     const size_t cap = size_t(std::max(0, settings_.maxParticles));
     for (int i = 0; i < count && particles_.size() < cap; ++i) spawnOne();
 }

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class RenderRegistry;
+
 // Settings of a particle system; units in the comments. Bad values (negative, NaN) are
 // taken as 0 when the system steps, except maxParticles, which is at least 0.
 struct ParticleSettings {
@@ -45,11 +47,19 @@ public:
     ParticleSystem();
     ~ParticleSystem() override;
 
-    ParticleSettings& settings() { return settings_; }
+    // The settings to change: each call wakes an idle system (see idle()), so a change is
+    // made through a fresh call, not through a reference kept from an earlier frame.
+    ParticleSettings& settings() {
+        wake();
+        return settings_;
+    }
     const ParticleSettings& settings() const { return settings_; }
     // Shorthands for the settings most often switched by game code.
     bool emitting() const { return settings_.emitting; }
-    void setEmitting(bool on) { settings_.emitting = on; }
+    void setEmitting(bool on) {
+        settings_.emitting = on;
+        if (on) wake();
+    }
     Vec4 startColor() const { return settings_.startColor; }
     void setStartColor(const Vec4& c);
 
@@ -59,6 +69,10 @@ public:
     void clear();
     // Advances by `dt` seconds (the render system calls this once a frame).
     void simulate(float dt);
+    // Nothing alive, no emission and nothing owed of it: a step changes nothing. The
+    // render system steps an idle system again only once it may emit (emission switched
+    // on, its settings changed, a burst).
+    bool idle() const { return particles_.empty() && !settings_.emitting && emitDebt_ == 0; }
 
     const std::vector<Particle>& particles() const { return particles_; }
     size_t particleCount() const { return particles_.size(); }
@@ -76,14 +90,18 @@ public:
     void onDisable() override;
 
 private:
+    friend class RenderRegistry;
     float random01();
     void spawnOne();
+    void wake();
 
     ParticleSettings settings_;
     std::vector<Particle> particles_;
     std::shared_ptr<Material> material_;
     float emitDebt_ = 0;
     uint64_t rng_ = 0x9e3779b97f4a7c15ull;
+    RenderRegistry* registry_ = nullptr;  // while enabled
+    bool stepped_ = false;                // in the registry's systems to step
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -137,10 +138,29 @@ void RenderRegistry::remove(Light& l) {
     removeKeepOrder(lights_, l);
     dropIfEmpty();
 }
-void RenderRegistry::add(ParticleSystem& p) { addUnique(particles_, p); }
+void RenderRegistry::add(ParticleSystem& p) {
+    addUnique(particles_, p);
+    wake(p);
+}
 void RenderRegistry::remove(ParticleSystem& p) {
     removeKeepOrder(particles_, p);
+    if (p.stepped_) removeKeepOrder(stepped_, p);
+    p.stepped_ = false;
     dropIfEmpty();
+}
+
+void RenderRegistry::wake(ParticleSystem& p) {
+    if (p.stepped_) return;
+    p.stepped_ = true;
+    stepped_.push_back(&p);
+}
+
+void RenderRegistry::settleParticleSystems() {
+    std::erase_if(stepped_, [](ParticleSystem* p) {
+        if (!p->idle()) return false;
+        p->stepped_ = false;
+        return true;
+    });
 }
 
 bool RenderRegistry::visible(const MeshRenderer& r) const {

@@ -51,9 +51,16 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+    // The systems to step this frame: all but those found idle after a step and not
+    // woken since (see ParticleSystem::idle).
+    const std::vector<ParticleSystem*>& steppedParticleSystems() const { return stepped_; }
+    // Drops the systems that are idle after their step.
+    void settleParticleSystems();
 
 private:
+    friend class ParticleSystem;
     explicit RenderRegistry(const Scene& scene) : scene_(&scene) {}
+    void wake(ParticleSystem& p);
     void dropIfEmpty();
     template <class F>
     void eachColumn(F&& f);
@@ -75,6 +82,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<ParticleSystem*> stepped_;
     uint64_t visibilityFrame_ = 0;
     // What refreshBounds last saw: when no transform, no mesh and no membership changed
     // since, every box is as it was.

@@ -119,9 +119,11 @@ bool RenderSystem::shouldDraw() const {
 void RenderSystem::render() {
     Scene& scene = world_.scene();
     RenderRegistry& reg = RenderRegistry::of(scene);
-    // Copy: a system may be disabled by another one's step.
-    const auto systems = reg.particleSystems();
+    // Copy: a system may be disabled by another one's step. Idle systems are left alone:
+    // their step would change nothing.
+    const auto systems = reg.steppedParticleSystems();
     for (ParticleSystem* p : systems) p->simulate(world_.time().deltaTime());
+    reg.settleParticleSystems();
     drewThisFrame_ = false;
     // The visibility pass is for drawing: a frame that draws nothing skips it (a renderer
     // asked whether it is visible runs it then, see MeshRenderer::isVisible).

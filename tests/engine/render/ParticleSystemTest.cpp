@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/fixtures/TestWorld.h"
 
@@ -73,6 +75,60 @@ TEST_F(ParticleSystemTest, CapsPausesAndBadValues) {
     ps.settings().startSpeed = INFINITY;
     tw_.step(10);
     for (const auto& p : ps.particles()) EXPECT_TRUE(math::isFinite(p.position));
+}
+
+// A system with nothing alive and emission off is not stepped, and each way of making it
+// emit again wakes it: it emits and ages its particles from the next frame on as one that
+// never slept. Switched off while particles live, it steps until they are gone.
+TEST_F(ParticleSystemTest, AnIdleSystemSleepsUntilItMayEmitAgain) {
+    const RenderRegistry& reg = RenderRegistry::of(tw_.scene());
+    auto stepped = [&](const ParticleSystem& ps) {
+        const auto& list = reg.steppedParticleSystems();
+        return std::find(list.begin(), list.end(), &ps) != list.end();
+    };
+    struct Case {
+        const char* name;
+        void (*wake)(ParticleSystem&);
+        size_t born;  // particles after the frame that follows
+        bool aged;    // born before it (a burst), so aged by it
+    };
+    const Case cases[] = {
+        {"setEmitting", [](ParticleSystem& ps) { ps.setEmitting(true); }, 10, false},
+        {"settings", [](ParticleSystem& ps) { ps.settings().emitting = true; }, 10, false},
+        {"rate and emission in settings", [](ParticleSystem& ps) {
+             ps.settings().rate = 1200;
+             ps.settings().emitting = true;
+         }, 20, false},
+        {"burst", [](ParticleSystem& ps) { ps.emit(3); }, 3, true},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem& ps = make();
+        ps.settings().rate = 600;  // 10 a frame
+        ps.settings().lifetime = 0.1f;
+        tw_.step(3);
+        EXPECT_TRUE(stepped(ps)) << c.name;
+        ps.setEmitting(false);
+        tw_.step(3);
+        EXPECT_GT(ps.particleCount(), 0u) << c.name << ": the live ones finish";
+        EXPECT_TRUE(stepped(ps)) << c.name;
+        tw_.step(10);
+        EXPECT_EQ(ps.particleCount(), 0u) << c.name;
+        EXPECT_FALSE(stepped(ps)) << c.name;
+        c.wake(ps);
+        tw_.step(1);
+        EXPECT_EQ(ps.particleCount(), c.born) << c.name;
+        for (const auto& p : ps.particles()) EXPECT_EQ(p.age > 0, c.aged) << c.name;
+        tw_.scene().destroy(ps.gameObject());
+        tw_.step(1);
+    }
+    // Disabled and enabled again, a system is stepped again at once.
+    ParticleSystem& ps = make();
+    ps.setEmitting(false);
+    tw_.step(2);
+    EXPECT_FALSE(stepped(ps));
+    ps.setEnabled(false);
+    ps.setEnabled(true);
+    EXPECT_TRUE(stepped(ps));
 }
 
 TEST_F(ParticleSystemTest, SameSeedGivesTheSameSmoke) {
