@@ -54,7 +54,7 @@ public:
         template <class T>
         void add(const T& value) {
             static_assert(std::is_trivially_copyable_v<T>);
-            same_ = same_ && take(&value, sizeof(T));
+            same_ = same_ && take<sizeof(T)>(&value);
         }
         template <class T>
         void addAll(const std::vector<T>& values) {
@@ -69,6 +69,13 @@ public:
         bool matches() const { return same_ && at_ == end_; }
 
     private:
+        // A value's bits, compared inline (its size is known).
+        template <size_t N>
+        bool take(const void* data) {
+            if (size_t(end_ - at_) < N || std::memcmp(at_, data, N) != 0) return false;
+            at_ += N;
+            return true;
+        }
         bool take(const void* data, size_t n) {
             if (size_t(end_ - at_) < n || std::memcmp(at_, data, n) != 0) return false;
             at_ += n;
