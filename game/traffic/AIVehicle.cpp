@@ -313,10 +313,16 @@ void AIVehicle::recover(bool anyHit, float dt) {
 }
 
 void AIVehicle::FollowNodes() {
+    // A way point is reached close by, or once passed close beside it: a car pushed off its
+    // line near one would otherwise circle round it for good, the point inside its turn.
     const engine::Vec3 probeOrigin = raycastPoint->position();
-    if (nextNode && glm::distance(probeOrigin, nextNode->transform().position()) < nextNodeDistance &&
-        currentNode.get() != nextNode.get())
-        currentNode = nextNode;
+    if (nextNode && currentNode.get() != nextNode.get()) {
+        const engine::Vec3 at = nextNode->transform().position();
+        const float distance = glm::distance(probeOrigin, at);
+        if (distance < nextNodeDistance ||
+            (distance < kPassedBeside && raycastPoint->inverseTransformPoint(at).z < 0))
+            currentNode = nextNode;
+    }
     engine::GameObject* current = currentNode.get();
     if (current == nullptr) return;
 

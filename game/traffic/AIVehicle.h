@@ -149,6 +149,9 @@ public:
     static constexpr float kFollowCoast = 2;
     static constexpr float kFollowPatience = 15;
     static constexpr float kSpeedMeasure = 2.7f;  // the controllers' speed measure per m/s
+    // A way point the probe origin has passed (it lies behind it) less than kPassedBeside m
+    // away counts as reached, as one closer than nextNodeDistance does.
+    static constexpr float kPassedBeside = 6;
 
     // The speed a car takes a turn at from a lane heading `arriving` into one heading
     // `leaving` (either length); unlimited (infinity) for straight on.
@@ -157,7 +160,7 @@ public:
     VehicleStatus vehicleStatus = VehicleStatus::Player;  // read at start
     float forwardSpeed = 1;       // cruising throttle level; the throttle command is this / 50
     float steerSpeed = 1;         // steering smoothing: smooth step of steerSpeed / 3 per frame
-    float nextNodeDistance = 10;  // m: a way point is reached closer than this to the probe origin
+    float nextNodeDistance = 10;  // m: a way point is reached closer than this to the probe origin (kPassedBeside)
     float rayCastLentgh = 1;      // length scale of the probes
     float rayCastBackLentgh = 1;  // length factor of the rear probe
     float rayCastAngle = 1;       // sideways scale of the angled probes

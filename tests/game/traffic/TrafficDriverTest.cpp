@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/WaysControl.h"
@@ -325,6 +326,34 @@ TEST(TrafficDriver, StopsAtTheLastWayPointOnRedAndYellowAndGoesOnGreen) {
         ts.run(8);
         EXPECT_FALSE(car.trafficStop);
         EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
+    }
+}
+
+// A car knocked off its line beside the junction object it drives for, moving slowly past
+// it with the object inside its turning circle (3 to 5 m to its left), takes the object
+// for reached once it has passed it and drives on into its exit. It used to circle round
+// the object at full lock for good, never coming within its reach of it.
+TEST(TrafficDriver, DrivesOnPastAWayPointItMissedBeside) {
+    for (const float beside : {3.0f, 4.0f, 5.0f}) {
+        SCOPED_TRACE(beside);
+        TrafficScene ts;
+        TrafficScene::Lane lane, exit;
+        ts.build([&] {
+            lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 3, 20);
+            exit = ts.addLane({-20, 0, 50}, {-1, 0, 0}, 3, 20);
+            ts.addJunction({0, 0, 50}, lane, {&exit});
+        });
+        lane.nodes.back()->trafficMode = TrafficState::Go;
+        AIVehicle& car = ts.addCar(lane, 2);
+        car.transform().setPositionAndRotation({beside, 0, 50}, math::lookRotation({0, 0, 1}));
+        car.maxWidthDistance = lane.nodes[0]->widthDistance;
+        car.widthDistance = 0;
+        car.lastNode = lane.nodes.back()->gameObject();
+        ts.world().step();
+        car.gameObject().getComponent<RigidBody>()->setVelocity({0, 0, 2});
+        ts.run(30);
+        EXPECT_EQ(car.currentNode->transform().parent(), &exit.path->transform());
+        EXPECT_LT(car.transform().position().x, -60);  // past the exit lane's last way point
     }
 }
 
