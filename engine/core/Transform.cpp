@@ -20,7 +20,20 @@ void MoveJournal::taken(Transform& t) {
 }
 
 Transform::~Transform() {
-    for (Watch& w : watches_) leaveJournal(w);
+    for (Watch& w : watches_) {
+        if (w.journal == nullptr) continue;
+        if (w.listed)
+            leaveJournal(w);
+        else
+            w.journal->moved_.push_back(nullptr);  // the watcher learns that something it follows is gone
+    }
+}
+
+void MoveJournal::forget() {
+    for (Transform* t : moved_)
+        if (t != nullptr)
+            if (Transform::Watch* w = t->watchOf(*this)) w->listed = false;
+    moved_.clear();
 }
 
 void Transform::enterJournals() {

@@ -14,10 +14,12 @@ class Transform;
 
 enum class Space { World, Self };
 
-// The transforms a watcher (the physics world, the mixer) follows that moved since it last
-// looked: a watched transform adds itself once, on its first pose change after the last
-// take(), so the watcher visits only what moved instead of everything it follows. A
-// transform may be followed by up to Transform::kJournals journals at once. Main thread.
+// The transforms a watcher (the physics world, the mixer, a car at rest) follows that moved
+// since it last looked: a watched transform adds itself once, on its first pose change
+// after the last take(), so the watcher visits only what moved instead of everything it
+// follows. A watched transform that is destroyed leaves an empty entry, which take()
+// skips. A transform may be followed by up to Transform::kJournals journals at once.
+// Main thread.
 class MoveJournal {
 public:
     MoveJournal() = default;
@@ -30,6 +32,10 @@ public:
     template <class F>
     void take(F&& visit);
     bool empty() const { return moved_.empty(); }
+    // Empties the journal without visiting or cleaning what it lists: for a watcher that
+    // also follows every ancestor of what it follows. A listed transform left stale is not
+    // listed again when only an ancestor moves, but that ancestor is.
+    void forget();
 
 private:
     friend class Transform;
@@ -130,7 +136,7 @@ public:
     // Puts this transform's moves into `journal` (counted, so that several records
     // following one transform each watch and unwatch it). Up to kJournals journals may
     // watch one transform; a further one is refused (false) and never hears of it.
-    static constexpr size_t kJournals = 2;
+    static constexpr size_t kJournals = 3;
     bool watch(MoveJournal& journal);
     void unwatch(MoveJournal& journal);
     // The watcher's own note on this transform (what it keeps about it), so that a moved

@@ -40,7 +40,8 @@ class AIVehicle;
 // from then on its physics steps only ease the engine's revs on (and put back the wheel
 // models whose heights swing by a rounding step between two poses), until its body wakes
 // (hit, pushed), its occupancy state changes, the car, a wheel model or the steering wheel
-// is moved, or one of its public values is set. What other code writes into its wheel
+// is moved or destroyed, one of its public values is set or the controller is disabled
+// (the car's poses are followed through a move journal). What other code writes into its wheel
 // colliders, wheel sounds or particles while it rests is written over at its next worked
 // out step, as the next step would have done at once.
 // Every frame it mutes a parked car, switches the traffic driver on or off, publishes its
@@ -108,6 +109,7 @@ public:
     void start() override;
     void update() override;
     void fixedUpdate() override;
+    void onDisable() override;
     void onCollisionEnter(const engine::Collision& collision) override;
     void onCollisionStay(const engine::Collision& collision) override;
     void onDrawGizmos() override;
@@ -127,9 +129,11 @@ private:
     void step(const StepParts& parts);
     bool mayComeToRest(const AIVehicle& ai, const engine::RigidBody& rb) const;
     bool stillAtRest();
-    std::optional<uint64_t> posesVersion() const;
     bool wheelsStill(const StepParts& parts) const;
     void comeToRest();
+    void leaveRest();
+    bool watchRest();
+    void unwatchRest();
     void swingWheels();
     void recordOwn(RestRecord& r) const;
     template <class Sink>
@@ -180,7 +184,10 @@ private:
     // or leaves skips its steps while nothing that step reads changes (see stillAtRest).
     bool resting_ = false;
     int restRetry_ = 0;       // physics steps before the next look at whether the car rests
-    uint64_t restPose_ = 0;  // posesVersion() at rest
+    // At rest, the moves of the car, its wheel models and steering wheel and their
+    // ancestors (all of them watched).
+    engine::MoveJournal restMoves_;
+    std::vector<engine::Ref<engine::Transform>> restWatched_;
     RestRecord restOwn_;      // the controller's own values at rest
     RestRecord restBefore_, restAfter_, restModelsBefore_, restModelsAfter_;
     // A wheel model's pose as this physics step wrote it, to the bit.

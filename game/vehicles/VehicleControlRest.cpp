@@ -1,6 +1,8 @@
 // The physics step of VehicleControl and the rest of a parked car (see VehicleControl.h).
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -28,8 +30,7 @@ void VehicleControl::fixedUpdate() {
         easeMotorRPM(0);
         return;
     }
-    resting_ = false;
-    cycle_.resting = false;
+    leaveRest();
     const StepParts parts = requireForStep(true);
     // A car that did not come to rest (still settling) is looked at again only after a
     // while; one whose last step changed only its wheel models, at once.
@@ -76,9 +77,50 @@ void VehicleControl::fixedUpdate() {
 
 void VehicleControl::comeToRest() {
     cycle_.pending = false;
+    // A car whose poses cannot all be followed is worked out step by step.
+    if (!watchRest()) {
+        cycle_.resting = false;
+        restRetry_ = kRestRetrySteps;
+        return;
+    }
     resting_ = true;
-    restPose_ = *posesVersion();
     recordOwn(restOwn_);
+}
+
+void VehicleControl::leaveRest() {
+    resting_ = false;
+    cycle_.resting = false;
+    if (!restWatched_.empty()) unwatchRest();
+}
+
+// A disabled controller takes no steps: enabled again, it works its next step out.
+void VehicleControl::onDisable() { leaveRest(); }
+
+// Watches the car, its wheel models and its steering wheel, with every ancestor of each,
+// so that any move of one of them, or its destruction, lands in restMoves_. False (and
+// nothing watched) when one of them cannot be watched.
+bool VehicleControl::watchRest() {
+    std::vector<engine::Transform*> watched;
+    auto follow = [&](engine::Transform* t) {
+        for (; t != nullptr; t = t->parent()) {
+            if (std::find(watched.begin(), watched.end(), t) != watched.end()) continue;
+            if (!t->watch(restMoves_)) return false;
+            watched.push_back(t);
+            restWatched_.emplace_back(t);
+        }
+        return true;
+    };
+    bool all = follow(&transform()) && follow(carSetting.carSteer.get());
+    for (const WheelData& w : wheelData) all = all && follow(w.wheelModel.get());
+    if (!all) unwatchRest();
+    return all;
+}
+
+void VehicleControl::unwatchRest() {
+    for (const engine::Ref<engine::Transform>& r : restWatched_)
+        if (engine::Transform* t = r.get()) t->unwatch(restMoves_);
+    restWatched_.clear();
+    restMoves_.forget();
 }
 
 // The wheel models' writes of the step that the swing's next step repeats, to the bit.
@@ -90,20 +132,8 @@ void VehicleControl::swingWheels() {
     }
     wheelData = swing.wheels;
     cycle_.next ^= 1;
-    restPose_ = *posesVersion();
-}
-
-// The sum of the pose versions of the car, its wheel models and its steering wheel: it
-// goes up with every move of any of them. None while one of them is missing.
-std::optional<uint64_t> VehicleControl::posesVersion() const {
-    uint64_t v = transform().poseVersion();
-    for (const WheelData& w : wheelData) {
-        const engine::Transform* model = w.wheelModel.get();
-        if (model == nullptr) return std::nullopt;
-        v += model->poseVersion();
-    }
-    if (const engine::Transform* steer = carSetting.carSteer.get()) v += steer->poseVersion();
-    return v;
+    // Its own writes are no one else's moves.
+    restMoves_.forget();
 }
 
 // Only a parked car whose body sleeps may come to rest, with the throttle and hand brake
@@ -134,7 +164,7 @@ bool VehicleControl::stillAtRest() {
     const engine::RigidBody* rb = body.get();
     const AIVehicle* ai = aiVehicle.get();
     if (rb == nullptr || ai == nullptr || ai->vehicleStatus != VehicleStatus::EmptyOff || !rb->isSleeping() ||
-        !sameBits(ai->vehicleSpeed, speed) || posesVersion() != restPose_)
+        !sameBits(ai->vehicleSpeed, speed) || !restMoves_.empty())
         return false;
     RestRecord::Match match(restOwn_);
     addPublicValues(match);

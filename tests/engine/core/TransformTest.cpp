@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -214,24 +215,27 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     }
 }
 
-// Two journals follow one transform each on its own: each lists its moves until it takes
-// them, keeps its own note, and one leaving does not end the other's watch. A third
-// journal is refused.
+// Journals follow one transform each on its own: each lists its moves until it takes (or
+// forgets) them, keeps its own note, and one leaving does not end another's watch. One
+// journal more than a transform takes is refused. A destroyed transform leaves an empty
+// entry in each journal, listed or not.
 TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
     TestWorld tw;
-    MoveJournal first, second, third;
+    std::array<MoveJournal, Transform::kJournals + 1> journals;
+    MoveJournal& first = journals[0];
+    MoveJournal& second = journals[1];
+    MoveJournal& spare = journals.back();
     GameObject& parent = tw.create("parent");
     GameObject& child = tw.create("child", &parent.transform());
     Transform& t = child.transform();
-    ASSERT_TRUE(t.watch(first));
-    ASSERT_TRUE(t.watch(second));
-    EXPECT_FALSE(t.watch(third));
+    for (size_t i = 0; i < Transform::kJournals; ++i) ASSERT_TRUE(t.watch(journals[i]));
+    EXPECT_FALSE(t.watch(spare));
     int a = 0, b = 0;
     t.setWatchNote(first, &a);
     t.setWatchNote(second, &b);
     EXPECT_EQ(t.watchNote(first), &a);
     EXPECT_EQ(t.watchNote(second), &b);
-    EXPECT_EQ(t.watchNote(third), nullptr);
+    EXPECT_EQ(t.watchNote(spare), nullptr);
 
     auto count = [](MoveJournal& j) {
         int n = 0;
@@ -244,22 +248,34 @@ TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
     parent.transform().setPosition({2, 0, 0});
     EXPECT_EQ(count(second), 1);
     EXPECT_EQ(count(first), 1);
-    EXPECT_TRUE(third.empty());
+    EXPECT_TRUE(spare.empty());
+    // Forgotten, it is listed again by its own next move.
+    t.setPosition({0, 3, 0});
+    second.forget();
+    EXPECT_TRUE(second.empty());
+    t.setPosition({0, 4, 0});
+    EXPECT_EQ(count(second), 1);
 
     t.unwatch(first);
     EXPECT_EQ(t.watchNote(first), nullptr);
     EXPECT_EQ(t.watchNote(second), &b);
-    // The freed slot takes the third journal.
-    EXPECT_TRUE(t.watch(third));
+    // The freed slot takes the refused journal.
+    EXPECT_TRUE(t.watch(spare));
+    for (MoveJournal& j : journals) j.take([](Transform&) {});
     t.setPosition({0, 1, 0});
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(count(second), 1);
-    EXPECT_EQ(count(third), 1);
-    // A destroyed transform leaves every journal that listed it.
+    EXPECT_EQ(count(spare), 1);
     t.setPosition({0, 2, 0});
+    EXPECT_EQ(count(second), 1);
+    // Destroyed, listed (spare) or not (second): each journal holds an empty entry.
     tw.scene().destroyImmediate(child);
+    EXPECT_FALSE(second.empty());
+    EXPECT_FALSE(spare.empty());
+    EXPECT_TRUE(first.empty());
     EXPECT_EQ(count(second), 0);
-    EXPECT_EQ(count(third), 0);
+    EXPECT_EQ(count(spare), 0);
+    EXPECT_TRUE(second.empty());
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {

@@ -124,6 +124,17 @@ TEST(ParkedRest, AParkedCarAtRestGoesOnAsOneThatWorkedOutEveryStep) {
          false},
         {"its grip loosened from outside", [](CarScene&, VehicleControl& parked, VehicleControl&) { parked.impactSlip = 2; },
          false},
+        {"a wheel model destroyed",
+         [](CarScene& cs, VehicleControl& parked, VehicleControl&) {
+             cs.scene().destroyImmediate(parked.wheels()[1].wheelModel->gameObject());
+         },
+         false},
+        {"switched off and on again",
+         [](CarScene&, VehicleControl& parked, VehicleControl&) {
+             parked.setEnabled(false);
+             parked.setEnabled(true);
+         },
+         false},
         {"nothing", [](CarScene&, VehicleControl&, VehicleControl&) {}, false},
     };
     for (const Case& c : cases) {
@@ -156,4 +167,25 @@ TEST(ParkedRest, AParkedCarAtRestThatIsHitWakesAndIsPushed) {
     ASSERT_TRUE(run.restedBefore);
     EXPECT_EQ(run.steps.front().speed, 0);
     EXPECT_GT(run.steps.back().speed, 1);
+}
+
+// Switched off, a car leaves its rest and comes to rest again once switched on; destroyed
+// while resting, it leaves no watch behind on its objects (the sanitizer build tells).
+TEST(ParkedRest, AParkedCarAtRestCanBeSwitchedOffAndDestroyed) {
+    CarScene cs;
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {kSwingingX, 0, 20});
+    VehicleControl& other = cs.addCar(VehicleStatus::EmptyOff, {kStillX, 0, 0});
+    cs.steps(kParkedSteps);
+    ASSERT_TRUE(parked.resting());
+    ASSERT_TRUE(other.resting());
+    parked.setEnabled(false);
+    EXPECT_FALSE(parked.resting());
+    parked.setEnabled(true);
+    cs.steps(50);
+    EXPECT_TRUE(parked.resting());
+    engine::GameObject& car = parked.gameObject();
+    cs.scene().destroyImmediate(car);
+    other.transform().setPosition(other.transform().position() + Vec3(0, 0.1f, 0));
+    cs.steps(5);
+    EXPECT_FALSE(other.resting());
 }
