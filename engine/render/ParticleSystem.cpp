@@ -89,15 +89,17 @@ void ParticleSystem::simulate(float dt) {
     }
     const float drag = std::exp(-safe(settings_.drag) * dt);
     const float g = std::isfinite(settings_.gravity) ? settings_.gravity * kGravity : 0.0f;
+    // One pass: each particle moves on, and those that outlived their lifetime are dropped
+    // (the others keep their order).
+    auto kept = particles_.begin();
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity.y -= g * dt;
         p.velocity *= drag;
         p.position += p.velocity * dt;
+        if (!(p.age >= p.lifetime)) *kept++ = p;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(kept, particles_.end());
     if (settings_.emitting) {
         // A full system does not bank particles for later; nor can a huge rate ask for
         // more than the system holds (so the count always fits an int).

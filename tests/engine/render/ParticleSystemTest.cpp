@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderRegistry.h"
@@ -34,6 +35,34 @@ TEST_F(ParticleSystemTest, EmitsAtItsRateAndParticlesDieAtTheirLifetime) {
     ps.setEmitting(false);
     tw_.run(1.1);
     EXPECT_EQ(ps.particleCount(), 0u) << "emission off lets the live ones finish";
+}
+
+// Short- and long-lived particles born in turn: when the short ones die, the long ones
+// are left in the order they were born, each as far on as if the others had never been.
+TEST_F(ParticleSystemTest, ParticlesThatDieLeaveTheOthersInOrderAndOnTheirWay) {
+    ParticleSystem& ps = make();
+    ps.setEmitting(false);
+    ps.settings().spreadAngle = 90;  // every particle its own direction
+    const float lifetimes[] = {0.25f, 3, 3, 0.25f, 0.25f, 3, 0.25f, 3};
+    for (float lifetime : lifetimes) {
+        ps.settings().lifetime = lifetime;
+        ps.emit(1);
+    }
+    std::vector<ParticleSystem::Particle> longLived;
+    for (const auto& p : ps.particles())
+        if (p.lifetime == 3) longLived.push_back(p);
+    ASSERT_EQ(longLived.size(), 4u);
+    tw_.run(0.5);
+    ASSERT_EQ(ps.particleCount(), longLived.size()) << "the short-lived ones are gone";
+    for (size_t i = 0; i < longLived.size(); ++i) {
+        const auto& now = ps.particles()[i];
+        const auto& born = longLived[i];
+        EXPECT_EQ(now.lifetime, 3.0f);
+        EXPECT_NEAR(now.age, 0.5, 1e-4);
+        // Without gravity it moves straight on along its own start direction.
+        EXPECT_GT(glm::dot(glm::normalize(now.position - born.position), glm::normalize(born.velocity)), 0.9999f)
+            << "particle " << i;
+    }
 }
 
 TEST_F(ParticleSystemTest, GravitySpeedAndColour) {
