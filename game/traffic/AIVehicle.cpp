@@ -247,7 +247,7 @@ AIVehicle::ProbeResult AIVehicle::castProbes() {
 }
 
 bool AIVehicle::ahead(const engine::RaycastHit& hit, const AIVehicle& other) const {
-    if (&other == this || other.vehicleStatus == VehicleStatus::EmptyOff) return false;
+    if (&other == this) return false;
     return glm::dot(transform().forward(), hit.rigidbody->transform().forward()) > kFollowHeading;
 }
 

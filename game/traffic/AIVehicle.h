@@ -137,7 +137,7 @@ public:
     static constexpr float kFootBrakeSpeed = 8;
     // A car follows a vehicle that a front probe sees ahead in its path, heading its way (the
     // cosine of the angle between them above kFollowHeading), and slower than it along its
-    // heading (a parked car aside): it brakes once the gap is within kFollowGap m plus the
+    // heading (a parked car too): it brakes once the gap is within kFollowGap m plus the
     // distance it needs to come down to that vehicle's speed at kFollowDecel m/s², and lets
     // the throttle go kFollowCoast m before that. It neither swerves round the vehicle nor
     // sounds the horn at it: it keeps its lane behind it, and stands kFollowGap m behind one

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "content/models/ContentLayers.h"
@@ -77,6 +78,36 @@ TEST(TrafficKerb, PassesParkedCarsInItsLane) {
         EXPECT_GT(slowest, 5.0f);                      // it slowed at most: no stop, no back-up
         for (size_t i = 0; i < parked.size(); ++i)
             EXPECT_LT(glm::distance(parked[i]->transform().position(), rest[i]), 0.05f) << "parked car " << i;
+    }
+}
+
+// A car parked (or knocked) into the lane ahead of a car at cruising speed, on a street
+// without parking, the pavement at the lane's edge: the car brakes for it as for any car
+// standing in its path and stands behind it in its lane, without touching it. It used to
+// keep its speed and swerve round it to the right, over the kerb, or into it.
+TEST(TrafficKerb, StandsBehindACarParkedInItsLane) {
+    for (const float parkedX : {0.0f, 0.5f, -0.5f}) {
+        SCOPED_TRACE(parkedX);
+        TrafficScene ts;
+        TrafficScene::Lane lane = ts.addLane({0, 0, 0}, {0, 0, 1}, 12, 20);
+        ts.addPavement(kLaneEdge, kLaneEdge + 6, -20, 240);
+        AIVehicle& parked = ts.addParkedCar({parkedX, 0, 80}, {0, 0, 1});
+        AIVehicle& car = ts.addCar(lane, 0);
+        car.maxWidthDistance = lane.nodes[0]->widthDistance;
+        car.widthDistance = 0;
+        ts.run(1);  // the parked car settles on its wheels
+        const Vec3 rest = parked.transform().position();
+        float fastest = 0;
+        for (int frame = 0; frame < 60 * 12; ++frame) {
+            ts.world().step();
+            ASSERT_TRUE(ts.onStreet(car.transform().position())) << frame;
+            ASSERT_FALSE(car.isBlocked()) << frame;
+            fastest = std::max(fastest, car.vehicleSpeed);
+        }
+        EXPECT_GT(fastest, 15);  // it came at speed
+        EXPECT_LT(car.vehicleSpeed, 0.5f);
+        EXPECT_LT(glm::distance(parked.transform().position(), rest), 0.05f);  // never touched
+        EXPECT_LT(std::abs(car.transform().position().x), 1);                  // in its lane
     }
 }
 
