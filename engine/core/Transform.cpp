@@ -20,13 +20,7 @@ void MoveJournal::taken(Transform& t) {
 }
 
 Transform::~Transform() {
-    for (Watch& w : watches_) {
-        if (w.journal == nullptr) continue;
-        if (w.listed)
-            leaveJournal(w);
-        else
-            w.journal->moved_.push_back(nullptr);  // the watcher learns that something it follows is gone
-    }
+    for (Watch& w : watches_) leaveJournal(w);
 }
 
 void MoveJournal::forget() {

@@ -17,7 +17,7 @@ enum class Space { World, Self };
 // The transforms a watcher (the physics world, the mixer, a car at rest) follows that moved
 // since it last looked: a watched transform adds itself once, on its first pose change
 // after the last take(), so the watcher visits only what moved instead of everything it
-// follows. A watched transform that is destroyed leaves an empty entry, which take()
+// follows. A listed transform that is destroyed leaves an empty entry, which take()
 // skips. A transform may be followed by up to Transform::kJournals journals at once.
 // Main thread.
 class MoveJournal {

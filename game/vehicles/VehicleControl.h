@@ -134,6 +134,7 @@ private:
     void leaveRest();
     bool watchRest();
     void unwatchRest();
+    bool posesAlive() const;
     void swingWheels();
     void recordOwn(RestRecord& r) const;
     template <class Sink>

@@ -97,8 +97,8 @@ void VehicleControl::leaveRest() {
 void VehicleControl::onDisable() { leaveRest(); }
 
 // Watches the car, its wheel models and its steering wheel, with every ancestor of each,
-// so that any move of one of them, or its destruction, lands in restMoves_. False (and
-// nothing watched) when one of them cannot be watched.
+// so that any move of one of them lands in restMoves_. False (and nothing watched) when
+// one of them cannot be watched.
 bool VehicleControl::watchRest() {
     std::vector<engine::Transform*> watched;
     auto follow = [&](engine::Transform* t) {
@@ -156,6 +156,14 @@ bool VehicleControl::wheelsStill(const StepParts& parts) const {
     return true;
 }
 
+// The wheel models and the steering wheel are still there (a destroyed one that had not
+// moved since the last look leaves no trace in restMoves_).
+bool VehicleControl::posesAlive() const {
+    for (const WheelData& w : wheelData)
+        if (w.wheelModel.get() == nullptr) return false;
+    return !carSetting.carSteer.isSet() || carSetting.carSteer.get() != nullptr;
+}
+
 // What can change the outcome of a step of a car at rest: its body woken (hit, pushed,
 // its wheels driven), someone at the wheel, the car moved by game code before the
 // physics has seen it, a wheel model or the steering wheel moved by someone else, or a
@@ -164,7 +172,7 @@ bool VehicleControl::stillAtRest() {
     const engine::RigidBody* rb = body.get();
     const AIVehicle* ai = aiVehicle.get();
     if (rb == nullptr || ai == nullptr || ai->vehicleStatus != VehicleStatus::EmptyOff || !rb->isSleeping() ||
-        !sameBits(ai->vehicleSpeed, speed) || !restMoves_.empty())
+        !sameBits(ai->vehicleSpeed, speed) || !restMoves_.empty() || !posesAlive())
         return false;
     RestRecord::Match match(restOwn_);
     addPublicValues(match);

@@ -217,8 +217,7 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
 
 // Journals follow one transform each on its own: each lists its moves until it takes (or
 // forgets) them, keeps its own note, and one leaving does not end another's watch. One
-// journal more than a transform takes is refused. A destroyed transform leaves an empty
-// entry in each journal, listed or not.
+// journal more than a transform takes is refused.
 TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
     TestWorld tw;
     std::array<MoveJournal, Transform::kJournals + 1> journals;
@@ -266,16 +265,11 @@ TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(count(second), 1);
     EXPECT_EQ(count(spare), 1);
+    // Destroyed, it leaves every journal that listed it.
     t.setPosition({0, 2, 0});
-    EXPECT_EQ(count(second), 1);
-    // Destroyed, listed (spare) or not (second): each journal holds an empty entry.
     tw.scene().destroyImmediate(child);
-    EXPECT_FALSE(second.empty());
-    EXPECT_FALSE(spare.empty());
-    EXPECT_TRUE(first.empty());
     EXPECT_EQ(count(second), 0);
     EXPECT_EQ(count(spare), 0);
-    EXPECT_TRUE(second.empty());
 }
 
 TEST(TransformTest, FindsChildrenByNameAndPath) {

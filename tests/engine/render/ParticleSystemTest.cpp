@@ -110,9 +110,11 @@ TEST_F(ParticleSystemTest, CapsPausesAndBadValues) {
 // emit again wakes it: it emits and ages its particles from the next frame on as one that
 // never slept. Switched off while particles live, it steps until they are gone.
 TEST_F(ParticleSystemTest, AnIdleSystemSleepsUntilItMayEmitAgain) {
-    const RenderRegistry& reg = RenderRegistry::of(tw_.scene());
+    // Looked up each time: the registry goes with the scene's last render component.
     auto stepped = [&](const ParticleSystem& ps) {
-        const auto& list = reg.steppedParticleSystems();
+        const RenderRegistry* reg = RenderRegistry::find(tw_.scene());
+        if (reg == nullptr) return false;
+        const auto& list = reg->steppedParticleSystems();
         return std::find(list.begin(), list.end(), &ps) != list.end();
     };
     struct Case {
