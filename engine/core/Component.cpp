@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,10 @@ const std::string* internTypeName(const char* mangled) {
     return &*names.insert(std::move(name)).first;
 }
 
+uint32_t newTypeIndex() {
+    static std::atomic<uint32_t> last{0};
+    return ++last;
+}
 HandleId idOf(const GameObject& object) { return object.id(); }
 HandleId idOf(const Component& component) { return component.id(); }
 uint32_t sceneOf(const GameObject& object) { return object.scene().serial(); }

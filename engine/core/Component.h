@@ -86,6 +86,7 @@ private:
     GameObject* object_ = nullptr;
     Transform* transform_ = nullptr;  // the object's, kept so that reading it costs no call
     const std::string* typeName_ = nullptr;
+    uint32_t typeIndex_ = 0;  // of the class it was added as, 1 and up (see detail::newTypeIndex)
     HandleId id_;
     uint32_t hookMask_ = 0;
     bool enabled_ = true;
@@ -129,6 +130,8 @@ constexpr uint32_t hookMaskOf() {
     return m;
 }
 const std::string* internTypeName(const char* mangled);
+// A number for a component class, taken once per class the game adds (1, 2, ...).
+uint32_t newTypeIndex();
 }  // namespace detail
 
 }  // namespace engine

@@ -23,12 +23,13 @@ void GameObject::setLayerRecursively(int layer) {
     for (Transform* c : transform_.children()) c->gameObject().setLayerRecursively(layer);
 }
 
-void GameObject::attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type) {
+void GameObject::attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type, uint32_t typeIndex) {
     Component& ref = *c;
     ref.object_ = this;
     ref.transform_ = &transform_;
     ref.hookMask_ = mask;
     ref.typeName_ = type;
+    ref.typeIndex_ = typeIndex;
     scene_->registerComponent(std::move(c));
     components_.push_back(&ref);
     scene_->componentAdded(ref);

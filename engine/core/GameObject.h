@@ -56,7 +56,8 @@ public:
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         static const std::string* type = detail::internTypeName(typeid(T).name());
-        attach(std::move(c), detail::hookMaskOf<T>(), type);
+        static const uint32_t typeIndex = detail::newTypeIndex();
+        attach(std::move(c), detail::hookMaskOf<T>(), type, typeIndex);
         return ref;
     }
 
@@ -64,7 +65,7 @@ public:
     T* getComponent() const {
         for (Component* c : components_)
             if (!c->dying_)
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = as<T>(c)) return t;
         return nullptr;
     }
     template <class T>
@@ -72,7 +73,7 @@ public:
         std::vector<T*> out;
         for (Component* c : components_)
             if (!c->dying_)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = as<T>(c)) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones only on request.
@@ -104,16 +105,34 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
+    // `c` as a T, or null. Whether a component class is a T is worked out by a cast the
+    // first time (per thread) a component of that class is asked, then remembered.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            thread_local std::vector<uint8_t> known;  // by type index: 0 not asked yet, 1 no, 2 yes
+            const uint32_t i = c->typeIndex_;
+            if (i < known.size() && known[i] != 0) return known[i] == 2 ? static_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            if (i != 0) {
+                if (known.size() <= i) known.resize(i + 1);
+                known[i] = t != nullptr ? 2 : 1;
+            }
+            return t;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (Component* c : components_)
             if (!c->dying_)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = as<T>(c)) out.push_back(t);
         for (Transform* child : transform_.children())
             child->gameObject().collectInChildren<T>(out, includeInactive);
     }
-    void attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type);
+    void attach(std::unique_ptr<Component> c, uint32_t mask, const std::string* type, uint32_t typeIndex);
     // Recomputes activeInHierarchy for this subtree after a parent or flag change.
     void hierarchyChanged();
     void refreshActive(bool parentActive);

@@ -266,6 +266,43 @@ TEST_F(LifecycleTest, RemovingAComponentAtRunTime) {
     EXPECT_EQ(o.components().size(), 0u);
 }
 
+// A look-up by class finds the first component that is one, its own class or a class
+// derived from it, in the order they were added, asked once or again (the answers per
+// class are remembered), through a base class or a second base that is not a component.
+namespace kinds {
+struct Steering {
+    virtual ~Steering() = default;
+};
+struct Wheel : Component {};
+struct FrontWheel : Wheel, Steering {};
+struct Lamp : Component {};
+}  // namespace kinds
+
+TEST_F(LifecycleTest, LooksUpComponentsByTheirClassOrABaseOfIt) {
+    using namespace kinds;
+    GameObject& o = tw.create();
+    Lamp& lamp = o.addComponent<Lamp>();
+    FrontWheel& front = o.addComponent<FrontWheel>();
+    Wheel& wheel = o.addComponent<Wheel>();
+    GameObject& other = tw.create();
+    Wheel& otherWheel = other.addComponent<Wheel>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(o.getComponent<Lamp>(), &lamp);
+        EXPECT_EQ(o.getComponent<Wheel>(), &front) << "the first that is a Wheel";
+        EXPECT_EQ(o.getComponent<FrontWheel>(), &front);
+        EXPECT_EQ(o.getComponent<Steering>(), static_cast<Steering*>(&front));
+        EXPECT_EQ(o.getComponents<Wheel>(), (std::vector<Wheel*>{&front, &wheel}));
+        EXPECT_EQ(o.getComponents<Component>().size(), 3u);
+        EXPECT_EQ(other.getComponent<Wheel>(), &otherWheel);
+        EXPECT_EQ(other.getComponent<FrontWheel>(), nullptr);
+        EXPECT_EQ(other.getComponent<Lamp>(), nullptr);
+    }
+    tw.scene().destroy(front);
+    EXPECT_EQ(o.getComponent<Wheel>(), &wheel);
+    EXPECT_EQ(o.getComponent<Steering>(), nullptr);
+}
+
 TEST_F(LifecycleTest, FindsComponentsInChildrenAndParents) {
     GameObject& root = tw.create("root");
     GameObject& mid = tw.create("mid", &root.transform());
