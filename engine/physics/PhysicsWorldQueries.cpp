@@ -165,22 +165,11 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int triangle = -1;
 };
 
-// The segment's cached data for the trees' box tests, as the library's own walks set it up.
-void aimAlong(btBroadphaseRayCallback& cb, const btVector3& from, const btVector3& to) {
-    const btVector3 span = to - from;
-    const btVector3 dir = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-    }
-    cb.m_lambda_max = dir.dot(span);
-}
-
 // One object met by a ray's walk: tested as the library's world ray test tests it.
 struct RayVisit : btBroadphaseRayCallback {
     RayVisit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
         : from(btMatrix3x3::getIdentity(), from), to(btMatrix3x3::getIdentity(), to), result(result) {
-        aimAlong(*this, from, to);
+        QueryTrees::aimAlong(*this, from, to);
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
@@ -198,7 +187,7 @@ struct SweepVisit : btBroadphaseRayCallback {
     SweepVisit(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                btCollisionWorld::ConvexResultCallback& result)
         : shape(shape), from(from), to(to), result(result) {
-        aimAlong(*this, from.getOrigin(), to.getOrigin());
+        QueryTrees::aimAlong(*this, from.getOrigin(), to.getOrigin());
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0) return false;

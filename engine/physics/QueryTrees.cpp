@@ -38,6 +38,16 @@ inline bool meets(const btVector3 (&bounds)[2], const btVector3& from, const btV
 
 }  // namespace
 
+void QueryTrees::aimAlong(btBroadphaseRayCallback& callback, const btVector3& from, const btVector3& to) {
+    const btVector3 span = to - from;
+    const btVector3 dir = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
+    for (int i = 0; i < 3; ++i) {
+        callback.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        callback.m_signs[i] = callback.m_rayDirectionInverse[i] < 0;
+    }
+    callback.m_lambda_max = dir.dot(span);
+}
+
 QueryTrees::Leaf* QueryTrees::leafOf(const btCollisionObject& o) {
     const int i = o.getUserIndex2();
     return i >= 0 && i < int(leaves_.size()) && leaves_[size_t(i)].object == &o ? &leaves_[size_t(i)] : nullptr;

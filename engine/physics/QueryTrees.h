@@ -49,6 +49,10 @@ public:
     void syncMoving(const btDbvtBroadphase& broadphase);
     void clear();
 
+    // Sets up the segment's data in the callback (direction inverse, signs, length) for the
+    // trees' box tests, as the library's own walks do before they walk.
+    static void aimAlong(btBroadphaseRayCallback& callback, const btVector3& from, const btVector3& to);
+
     // Walks the trees in `trees` (a set of bits) with the segment from..to, each box grown
     // by aabbMin..aabbMax (the swept shape's box about its centre; zero for a ray), and
     // hands every object whose box it meets to the callback.

@@ -91,13 +91,7 @@ public:
     // from..to with boxes grown by grow (a swept shape's box about its centre).
     void expectSameWalk(const btVector3& from, const btVector3& to, const btVector3& grow) {
         Visits ours;
-        const btVector3 span = to - from;
-        const btVector3 dir = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
-        for (int i = 0; i < 3; ++i) {
-            ours.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            ours.m_signs[i] = ours.m_rayDirectionInverse[i] < 0;
-        }
-        ours.m_lambda_max = dir.dot(span);
+        QueryTrees::aimAlong(ours, from, to);
         trees_.rayTest(QueryTrees::bit(tree_), from, to, ours, -grow, grow);
         NodeVisits library;
         btAlignedObjectArray<const btDbvtNode*> stack;
@@ -216,12 +210,7 @@ TEST(QueryTrees, AfterTheLibrarysStepTheTreesHoldTheBroadphaseBoxes) {
             for (float above : {0.0f, 0.01f, 0.02f, 0.04f}) {
                 const btVector3 from(-2, 0.7f + above, float(row) * 3), to(20, 0.7f + above, float(row) * 3);
                 Visits visits;
-                const btVector3 dir = (to - from).normalized();
-                for (int i = 0; i < 3; ++i) {
-                    visits.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                    visits.m_signs[i] = visits.m_rayDirectionInverse[i] < 0;
-                }
-                visits.m_lambda_max = dir.dot(to - from);
+                QueryTrees::aimAlong(visits, from, to);
                 trees.rayTest(QueryTrees::bit(QueryTrees::kSolid), from, to, visits);
                 std::vector<const btCollisionObject*> expected;
                 for (const auto& o : objects) {
