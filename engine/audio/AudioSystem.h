@@ -78,7 +78,7 @@ private:
     struct Host {
         Ref<GameObject> object;
         Transform* transform = nullptr;
-        bool followed = false;  // its moves reach journal_
+        bool followed = false;  // its moves reach moves_ (a transform takes a few journals only)
         std::vector<Ref<AudioSource>> sources;
     };
 
