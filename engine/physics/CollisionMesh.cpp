@@ -43,6 +43,8 @@ CollisionMesh::Shared& CollisionMesh::shared() const {
         part.m_vertexType = PHY_FLOAT;
         s->triangles.addIndexedMesh(part, PHY_INTEGER);
         s->shape = std::make_unique<btBvhTriangleMeshShape>(&s->triangles, true, true);
+        s->tree = physics_detail::MeshTree::of(*s->shape);
+        s->shape->setUserPointer(s->tree.get());
         shared_ = std::move(s);
     }
     return *shared_;

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "engine/physics/MeshTree.h"
+
 namespace engine::physics_detail {
 
 namespace {
@@ -50,57 +52,6 @@ bool reaches(const btQuantizedBvh& tree, const LocalRay& r, const btQuantizedBvh
     btScalar t = 1;
     return btRayAabb2(r.from, r.inverse, r.sign, bounds, t, 0, r.length);
 }
-
-// A leaf's triangle, read as the library's walk reads it.
-void triangleOf(const btStridingMeshInterface& mesh, const btQuantizedBvhNode& leaf, btVector3 (&corners)[3]) {
-    const unsigned char* vertices;
-    const unsigned char* indices;
-    int vertexCount, vertexStride, indexStride, faces;
-    PHY_ScalarType vertexType, indexType;
-    const int part = leaf.getPartId();
-    mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices, indexStride,
-                                          faces, indexType, part);
-    const unsigned char* face = indices + leaf.getTriangleIndex() * indexStride;
-    const btVector3& scale = mesh.getScaling();
-    for (int j = 2; j >= 0; --j) {
-        int index = 0;
-        switch (indexType) {
-            case PHY_INTEGER: index = int(reinterpret_cast<const unsigned int*>(face)[j]); break;
-            case PHY_SHORT: index = reinterpret_cast<const unsigned short*>(face)[j]; break;
-            case PHY_UCHAR: index = face[j]; break;
-            default: break;
-        }
-        const unsigned char* at = vertices + index * vertexStride;
-        if (vertexType == PHY_FLOAT) {
-            const float* v = reinterpret_cast<const float*>(at);
-            corners[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
-        } else {
-            const double* v = reinterpret_cast<const double*>(at);
-            corners[j] = btVector3(btScalar(v[0]) * scale.getX(), btScalar(v[1]) * scale.getY(),
-                                   btScalar(v[2]) * scale.getZ());
-        }
-    }
-    mesh.unLockReadOnlyVertexBase(part);
-}
-
-// A ray against triangles in the mesh's own space, its hits reported as the library's ray
-// test reports them: the normal turned into world space.
-struct Report : btTriangleRaycastCallback {
-    Report(const LocalRay& r, btCollisionWorld::ClosestRayResultCallback& ray, const btCollisionObject& mesh)
-        : btTriangleRaycastCallback(r.from, r.to, ray.m_flags), ray(ray), mesh(mesh) {
-        m_hitFraction = ray.m_closestHitFraction;
-    }
-    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = part;
-        info.m_triangleIndex = index;
-        const btVector3 normal = mesh.getWorldTransform().getBasis() * normalLocal;
-        btCollisionWorld::LocalRayResult result(&mesh, &info, normal, fraction);
-        return ray.addSingleResult(result, true);
-    }
-    btCollisionWorld::ClosestRayResultCallback& ray;
-    const btCollisionObject& mesh;
-};
 
 btBvhTriangleMeshShape& meshShape(const btCollisionObject& o) {
     return *static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(o.getCollisionShape()));
@@ -161,7 +112,7 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
             if (n.isLeafNode()) {
                 if (meets) {
                     near.leaves.push_back({n, {}});
-                    triangleOf(triangles, n, near.leaves.back().corners);
+                    MeshTree::readTriangle(triangles, n, near.leaves.back().corners);
                 }
                 ++i;
             } else {
@@ -170,7 +121,7 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
         }
     }
     for (size_t i = 0; i < count; ++i) {
-        Report report(local[i], *rays[i], o);
+        MeshTree::RayReport report(local[i].from, local[i].to, *rays[i], o);
         for (Leaf& leaf : near.leaves) {
             if (!reaches(tree, local[i], leaf.node)) continue;
             report.processTriangle(leaf.corners, leaf.node.getPartId(), leaf.node.getTriangleIndex());

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/MeshTree.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
@@ -37,8 +38,10 @@ class SphereTriangleTest : public btTriangleCallback {
 public:
     SphereTriangleTest(const btVector3& center, float radius) : center_(center), radius2_(radius * radius) {}
     void processTriangle(btVector3* t, int, int) override {
-        if (hit) return;
-        if ((closestOnTriangle(center_, t[0], t[1], t[2]) - center_).length2() <= radius2_) hit = true;
+        if (!hit) hit = touches(t);
+    }
+    bool touches(const btVector3* t) const {
+        return (closestOnTriangle(center_, t[0], t[1], t[2]) - center_).length2() <= radius2_;
     }
     bool hit = false;
 
@@ -174,7 +177,10 @@ struct RayVisit : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (result.needsCollision(o->getBroadphaseHandle()))
+        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+        // A mesh with a tree of ours gets the same test through it, quicker.
+        const MeshTree* tree = MeshTree::find(*o->getCollisionShape());
+        if (tree == nullptr || !tree->raycast(*o, from.getOrigin(), to.getOrigin(), result))
             btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), result);
         return true;
     }
@@ -334,6 +340,9 @@ bool PhysicsWorld::touchesSphere(const ColliderRec& c, const btVector3& p, float
             if (radius <= 0) return false;
             SphereTriangleTest test(local, radius);
             const btVector3 e(radius, radius, radius);
+            // Any one triangle touched answers: the mesh's tree of ours stops at the first.
+            if (const MeshTree* tree = MeshTree::find(*c.use))
+                return tree->any(local - e, local + e, [&](const btVector3* t) { return test.touches(t); });
             static_cast<const btConcaveShape*>(c.use)->processAllTriangles(&test, local - e, local + e);
             return test.hit;
         }

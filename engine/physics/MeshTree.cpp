@@ -1,0 +1,277 @@
+#include "engine/physics/MeshTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace engine::physics_detail {
+
+namespace {
+
+// The right child of the library's node at `at` (its left one is at + 1).
+int rightOf(const btQuantizedBvhNode* nodes, int at) {
+    const int left = at + 1;
+    return nodes[left].isLeafNode() ? left + 1 : left + nodes[left].getEscapeIndex();
+}
+
+// The depth of the library's tree from `at` down, in nodes of ours (two levels each).
+int depthOf(const btQuantizedBvhNode* nodes, int at) {
+    if (nodes[at].isLeafNode()) return 0;
+    int deepest = 0;
+    for (const int c : {at + 1, rightOf(nodes, at)}) {
+        if (nodes[c].isLeafNode()) continue;
+        for (const int g : {c + 1, rightOf(nodes, c)}) deepest = std::max(deepest, depthOf(nodes, g));
+    }
+    return deepest + 1;
+}
+
+}  // namespace
+
+std::unique_ptr<MeshTree> MeshTree::of(btBvhTriangleMeshShape& shape) {
+    btOptimizedBvh* bvh = shape.getOptimizedBvh();
+    if (bvh == nullptr || !bvh->isQuantized() || bvh->getQuantizedNodeArray().size() == 0) return nullptr;
+    const btQuantizedBvhNode* nodes = &bvh->getQuantizedNodeArray()[0];
+    if (depthOf(nodes, 0) > kMaxDepth) return nullptr;
+    std::unique_ptr<MeshTree> tree(new MeshTree(*bvh));
+    const btStridingMeshInterface& mesh = *shape.getMeshInterface();
+    if (nodes[0].isLeafNode()) {
+        // One triangle: a root with one child.
+        tree->nodes_.emplace_back();
+        tree->slot(tree->nodes_[0], 0, nodes[0]);
+        tree->nodes_[0].child[0] = tree->addTriangle(nodes[0], mesh);
+        tree->nodes_[0].count = 1;
+    } else {
+        tree->build(nodes, 0, mesh);
+    }
+    return tree;
+}
+
+bool g_scratchLibraryOnly = false;
+const MeshTree* MeshTree::find(const btCollisionShape& shape) {
+    if (g_scratchLibraryOnly) return nullptr;
+    return shape.getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE ? static_cast<const MeshTree*>(shape.getUserPointer())
+                                                                : nullptr;
+}
+
+void MeshTree::slot(Node& n, int k, const btQuantizedBvhNode& from) const {
+    const btVector3 min = tree_->unQuantize(from.m_quantizedAabbMin), max = tree_->unQuantize(from.m_quantizedAabbMax);
+    for (int a = 0; a < 3; ++a) {
+        n.min[a][k] = min[a];
+        n.max[a][k] = max[a];
+    }
+}
+
+int32_t MeshTree::build(const btQuantizedBvhNode* nodes, int at, const btStridingMeshInterface& mesh) {
+    // The node's children's children (a child that is a leaf stands for itself), in the
+    // library's order.
+    int below[4], count = 0;
+    for (const int c : {at + 1, rightOf(nodes, at)}) {
+        if (nodes[c].isLeafNode()) {
+            below[count++] = c;
+        } else {
+            below[count++] = c + 1;
+            below[count++] = rightOf(nodes, c);
+        }
+    }
+    const int32_t index = int32_t(nodes_.size());
+    nodes_.emplace_back();
+    for (int k = 0; k < count; ++k) {
+        const btQuantizedBvhNode& b = nodes[below[k]];
+        const int32_t child = b.isLeafNode() ? addTriangle(b, mesh) : build(nodes, below[k], mesh);
+        Node& n = nodes_[size_t(index)];
+        slot(n, k, b);
+        n.child[k] = child;
+    }
+    Node& n = nodes_[size_t(index)];
+    n.count = count;
+    for (int k = count; k < 4; ++k) {
+        for (int a = 0; a < 3; ++a) n.min[a][k] = n.max[a][k] = 0;
+        n.child[k] = 0;
+    }
+    return index;
+}
+
+btScalar MeshTree::RayReport::reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = index;
+    const btVector3 normal = mesh.getWorldTransform().getBasis() * normalLocal;
+    btCollisionWorld::LocalRayResult hit(&mesh, &info, normal, fraction);
+    return result.addSingleResult(hit, true);
+}
+
+void MeshTree::readTriangle(const btStridingMeshInterface& mesh, const btQuantizedBvhNode& leaf,
+                            btVector3 (&corners)[3]) {
+    const unsigned char* vertices;
+    const unsigned char* indices;
+    int vertexCount, vertexStride, indexStride, faces;
+    PHY_ScalarType vertexType, indexType;
+    const int part = leaf.getPartId();
+    mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices, indexStride,
+                                          faces, indexType, part);
+    const unsigned char* face = indices + leaf.getTriangleIndex() * indexStride;
+    const btVector3& scale = mesh.getScaling();
+    for (int j = 2; j >= 0; --j) {
+        int index = 0;
+        switch (indexType) {
+            case PHY_INTEGER: index = int(reinterpret_cast<const unsigned int*>(face)[j]); break;
+            case PHY_SHORT: index = reinterpret_cast<const unsigned short*>(face)[j]; break;
+            case PHY_UCHAR: index = face[j]; break;
+            default: break;
+        }
+        const unsigned char* at = vertices + index * vertexStride;
+        if (vertexType == PHY_FLOAT) {
+            const float* v = reinterpret_cast<const float*>(at);
+            corners[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+        } else {
+            const double* v = reinterpret_cast<const double*>(at);
+            corners[j] = btVector3(btScalar(v[0]) * scale.getX(), btScalar(v[1]) * scale.getY(),
+                                   btScalar(v[2]) * scale.getZ());
+        }
+    }
+    mesh.unLockReadOnlyVertexBase(part);
+}
+
+int32_t MeshTree::addTriangle(const btQuantizedBvhNode& leaf, const btStridingMeshInterface& mesh) {
+    Triangle t;
+    for (int a = 0; a < 3; ++a) {
+        t.qmin[a] = leaf.m_quantizedAabbMin[a];
+        t.qmax[a] = leaf.m_quantizedAabbMax[a];
+    }
+    t.part = leaf.getPartId();
+    t.index = leaf.getTriangleIndex();
+    t.bounds[0] = tree_->unQuantize(leaf.m_quantizedAabbMin);
+    t.bounds[1] = tree_->unQuantize(leaf.m_quantizedAabbMax);
+    readTriangle(mesh, leaf, t.corners);
+    triangles_.push_back(t);
+    return ~int32_t(triangles_.size() - 1);
+}
+
+int MeshTree::overlapping(const Node& n, const float (&lo)[3], const float (&hi)[3]) {
+    int bits = 0;
+#if defined(__SSE__)
+    __m128 in = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int a = 0; a < 3; ++a)
+        in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(lo[a]), _mm_loadu_ps(n.max[a])),
+                                       _mm_cmpge_ps(_mm_set1_ps(hi[a]), _mm_loadu_ps(n.min[a]))));
+    bits = _mm_movemask_ps(in);
+#else
+    for (int k = 0; k < 4; ++k) {
+        bool in = true;
+        for (int a = 0; a < 3; ++a) in = in && lo[a] <= n.max[a][k] && hi[a] >= n.min[a][k];
+        bits |= int(in) << k;
+    }
+#endif
+    return bits & ((1 << n.count) - 1);
+}
+
+bool MeshTree::raycast(const btCollisionObject& mesh, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& result) const {
+    // As btCollisionWorld::rayTestSingle takes a ray to a concave shape.
+    const btTransform toMesh = mesh.getWorldTransform().inverse();
+    const btVector3 localFrom = toMesh * from, localTo = toMesh * to;
+    MeshTree::RayReport report(localFrom, localTo, result, mesh);
+    return walk(report, localFrom, localTo);
+}
+
+bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const btVector3& to,
+                    const btVector3& aabbMin, const btVector3& aabbMax) const {
+    // The segment as the library's walk (btQuantizedBvh::walkStacklessQuantizedTreeAgainstRay)
+    // prepares it: the unit direction's inverse and signs, the length along it, and the
+    // quantized box round the segment and the swept shape.
+    btVector3 dir = to - from;
+    dir.safeNormalize();
+    const btScalar lambdaMax = dir.dot(to - from);
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inverse[a] = dir[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[a];
+        if (!std::isfinite(inverse[a])) return false;
+        signs[a] = inverse[a] < 0;
+    }
+    btVector3 min = from, max = from;
+    min.setMin(to);
+    max.setMax(to);
+    min += aabbMin;
+    max += aabbMax;
+    unsigned short qmin[3], qmax[3];
+    tree_->quantizeWithClamp(qmin, min, 0);
+    tree_->quantizeWithClamp(qmax, max, 1);
+    // The quantized box read back, to pass the children whose boxes it misses: a node's box
+    // holds those of the nodes below it, as read back boxes hold those of boxes they hold.
+    const btVector3 low = tree_->unQuantize(qmin), high = tree_->unQuantize(qmax);
+    int32_t stack[kStack];
+    int depth = 0;
+    stack[depth++] = 0;
+#if defined(__SSE__)
+    __m128 start[3], inv[3], lo[3], hi[3], nearGrow[3], farGrow[3];
+    for (int a = 0; a < 3; ++a) {
+        start[a] = _mm_set1_ps(from[a]);
+        inv[a] = _mm_set1_ps(inverse[a]);
+        lo[a] = _mm_set1_ps(low[a]);
+        hi[a] = _mm_set1_ps(high[a]);
+        // A box's sides grown by the swept shape's: its least side by the shape's most, and
+        // the other way round; the side the segment comes in by first.
+        nearGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMax[a] : aabbMin[a]);
+        farGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMin[a] : aabbMax[a]);
+    }
+    const __m128 lambda = _mm_set1_ps(lambdaMax), zero = _mm_setzero_ps();
+#endif
+    while (depth > 0) {
+        const int32_t top = stack[--depth];
+        if (top < 0) {
+            // A triangle, put to the library's own tests of its box first.
+            const Triangle& t = triangles_[size_t(~top)];
+            const btVector3 bounds[2] = {t.bounds[0] - aabbMax, t.bounds[1] - aabbMin};
+            btScalar param = 1;
+            if (!testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, t.qmin, t.qmax) ||
+                !btRayAabb2(from, inverse, signs, bounds, param, 0, lambdaMax))
+                continue;
+            btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
+            callback.processTriangle(corners, t.part, t.index);
+            continue;
+        }
+        const Node& n = nodes_[size_t(top)];
+        int bits = 0;
+#if defined(__SSE__)
+        // The slab test of btRayAabb2 on four boxes at once (max and min pick as its
+        // selections do), with the overlap of the quantized boxes.
+        __m128 nearSide[3], farSide[3], in = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int a = 0; a < 3; ++a) {
+            const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
+            in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(lo[a], bmax), _mm_cmpge_ps(hi[a], bmin)));
+            const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
+            nearSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(nearBox, nearGrow[a]), start[a]), inv[a]);
+            farSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(farBox, farGrow[a]), start[a]), inv[a]);
+        }
+        const __m128 apartXY =
+            _mm_or_ps(_mm_cmpgt_ps(nearSide[0], farSide[1]), _mm_cmpgt_ps(nearSide[1], farSide[0]));
+        const __m128 nearXY = _mm_max_ps(nearSide[1], nearSide[0]);
+        const __m128 farXY = _mm_min_ps(farSide[1], farSide[0]);
+        const __m128 apartZ = _mm_or_ps(_mm_cmpgt_ps(nearXY, farSide[2]), _mm_cmpgt_ps(nearSide[2], farXY));
+        const __m128 nearAll = _mm_max_ps(nearSide[2], nearXY);
+        const __m128 farAll = _mm_min_ps(farSide[2], farXY);
+        const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
+        bits = _mm_movemask_ps(_mm_and_ps(in, _mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within)));
+#else
+        for (int k = 0; k < n.count; ++k) {
+            const btVector3 box[2] = {btVector3(n.min[0][k], n.min[1][k], n.min[2][k]) - aabbMax,
+                                      btVector3(n.max[0][k], n.max[1][k], n.max[2][k]) - aabbMin};
+            btScalar param = 1;
+            bool in = btRayAabb2(from, inverse, signs, box, param, 0, lambdaMax);
+            for (int a = 0; a < 3; ++a) in = in && low[a] <= n.max[a][k] && high[a] >= n.min[a][k];
+            bits |= int(in) << k;
+        }
+#endif
+        // The children met, the last first onto the stack: they come off in the tree's order.
+        bits &= (1 << n.count) - 1;
+        for (int k = n.count - 1; k >= 0; --k)
+            if ((bits & (1 << k)) != 0) stack[depth++] = n.child[k];
+    }
+    return true;
+}
+
+}  // namespace engine::physics_detail
