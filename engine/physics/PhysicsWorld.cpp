@@ -41,6 +41,7 @@ private:
 PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    CapsuleTriangleAlgorithm::install(*dispatcher_, capsuleTriangle_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     // A collider added to the world is paired with its neighbours in the next step, not at
     // once: loading a scene of thousands of static colliders then costs no overlap queries.

@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Bounds.h"
+#include "engine/physics/CapsuleTriangleAlgorithm.h"
 #include "engine/physics/QueryTrees.h"
 #include "engine/physics/MeshRayBatch.h"
 #include "engine/physics/RaycastHit.h"
@@ -297,6 +298,7 @@ private:
     PairKey keyOf(const ColliderRec& a, const ColliderRec& b) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    CapsuleTriangleAlgorithm::CreateFunc capsuleTriangle_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
