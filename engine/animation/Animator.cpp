@@ -426,20 +426,39 @@ void Animator::solveIK() {
         world[size_t(HumanBone::Hips)] = {Vec3(hipsMatrix[3]), hips->rotation(), true};
         prepared = true;
     };
+    // A bone that hangs from its rig parent unscaled: its world pose follows from the
+    // parent's with quaternions.
+    auto hangsFromRigParent = [&](HumanBone b) {
+        const Transform* t = boneTransform(b);
+        return t->parent() == boneTransform(humanBoneParent(b)) && t->localScale() == Vec3(1);
+    };
     auto poseOf = [&](HumanBone b, auto& self) -> const WorldPose& {
         WorldPose& w = world[size_t(b)];
         if (w.known) return w;
         Transform* t = boneTransform(b);
-        const HumanBone parentBone = humanBoneParent(b);
-        if (t->parent() == boneTransform(parentBone) && t->localScale() == Vec3(1)) {
-            const WorldPose& p = self(parentBone, self);
+        if (hangsFromRigParent(b)) {
+            const WorldPose& p = self(humanBoneParent(b), self);
             w = {p.position + p.rotation * (t->localPosition() * scale), p.rotation * t->localRotation(), true};
         } else {
             w = {t->position(), t->rotation(), true};
         }
         return w;
     };
+    // Whether every bone from `b` up to the hips hangs from its rig parent unscaled.
+    auto hangsFromHips = [&](HumanBone b) {
+        for (; b != HumanBone::Hips; b = humanBoneParent(b))
+            if (!hangsFromRigParent(b)) return false;
+        return true;
+    };
 
+    // Limbs that hang from the hips bone by bone are gathered and solved together after
+    // the last goal: none of them reads a joint that another moves. The others are solved
+    // in their turn, after those gathered before them.
+    size_t gathered = 0;
+    auto solveGathered = [&] {
+        TwoBoneIK::solve(std::span<const TwoBoneIK::Limb>(ikLimbs_.data(), gathered));
+        gathered = 0;
+    };
     const Vec3 forward = transform().forward();
     for (size_t g = 0; g < kIKGoalCount; ++g) {
         const Goal& goal = ik_.goals[g];
@@ -463,25 +482,33 @@ void Animator::solveIK() {
         const bool leg = AvatarIKGoal(g) == AvatarIKGoal::LeftFoot || AvatarIKGoal(g) == AvatarIKGoal::RightFoot;
         solve.bendHint = leg ? forward : -forward;
         if (lower->parent() != upper || end->parent() != lower) {
+            solveGathered();
             TwoBoneIK::solve(*upper, *lower, *end, solve);
             continue;
         }
+        const bool fromHips = hangsFromHips(chain[2]);
+        if (!fromHips) solveGathered();
         if (!prepared) prepare();
         const WorldPose& u = poseOf(chain[0], poseOf);
         const WorldPose& l = poseOf(chain[1], poseOf);
         const WorldPose& e = poseOf(chain[2], poseOf);
-        TwoBoneIK::LimbPose pose;
-        pose.upperPosition = u.position;
-        pose.lowerPosition = l.position;
-        pose.endPosition = e.position;
-        pose.upperRotation = u.rotation;
-        pose.lowerRotation = l.rotation;
-        pose.endRotation = e.rotation;
-        pose.parentRotation = upper->parent() == boneTransform(humanBoneParent(chain[0]))
-                                  ? poseOf(humanBoneParent(chain[0]), poseOf).rotation
-                                  : upper->parent()->rotation();
-        TwoBoneIK::solve(*upper, *lower, *end, solve, pose);
+        TwoBoneIK::Limb& limb = ikLimbs_[gathered++];
+        limb.upper = upper;
+        limb.lower = lower;
+        limb.end = end;
+        limb.goal = solve;
+        limb.pose.upperPosition = u.position;
+        limb.pose.lowerPosition = l.position;
+        limb.pose.endPosition = e.position;
+        limb.pose.upperRotation = u.rotation;
+        limb.pose.lowerRotation = l.rotation;
+        limb.pose.endRotation = e.rotation;
+        limb.pose.parentRotation = upper->parent() == boneTransform(humanBoneParent(chain[0]))
+                                       ? poseOf(humanBoneParent(chain[0]), poseOf).rotation
+                                       : upper->parent()->rotation();
+        if (!fromHips) solveGathered();
     }
+    solveGathered();
 }
 
 void Animator::setIKPositionWeight(AvatarIKGoal goal, float weight) {

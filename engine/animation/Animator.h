@@ -9,6 +9,7 @@
 
 #include "engine/animation/HumanBone.h"
 #include "engine/animation/Pose.h"
+#include "engine/animation/TwoBoneIK.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -200,6 +201,7 @@ private:
     Pose pose_;
     Pose blendPose_;
     Pose childPose_;
+    std::array<TwoBoneIK::Limb, kIKGoalCount> ikLimbs_;  // the limbs of an IK pass, room kept
 };
 
 }  // namespace engine

@@ -21,28 +21,4 @@ std::optional<HumanBone> humanBoneFromName(std::string_view name) {
     return std::nullopt;
 }
 
-HumanBone humanBoneParent(HumanBone bone) {
-    switch (bone) {
-        case HumanBone::Hips: return HumanBone::Hips;
-        case HumanBone::Spine: return HumanBone::Hips;
-        case HumanBone::Chest: return HumanBone::Spine;
-        case HumanBone::Neck: return HumanBone::Chest;
-        case HumanBone::Head: return HumanBone::Neck;
-        case HumanBone::LeftUpperArm: return HumanBone::Chest;
-        case HumanBone::LeftLowerArm: return HumanBone::LeftUpperArm;
-        case HumanBone::LeftHand: return HumanBone::LeftLowerArm;
-        case HumanBone::RightUpperArm: return HumanBone::Chest;
-        case HumanBone::RightLowerArm: return HumanBone::RightUpperArm;
-        case HumanBone::RightHand: return HumanBone::RightLowerArm;
-        case HumanBone::LeftUpperLeg: return HumanBone::Hips;
-        case HumanBone::LeftLowerLeg: return HumanBone::LeftUpperLeg;
-        case HumanBone::LeftFoot: return HumanBone::LeftLowerLeg;
-        case HumanBone::RightUpperLeg: return HumanBone::Hips;
-        case HumanBone::RightLowerLeg: return HumanBone::RightUpperLeg;
-        case HumanBone::RightFoot: return HumanBone::RightLowerLeg;
-        case HumanBone::Count: break;
-    }
-    return HumanBone::Hips;
-}
-
 }  // namespace engine

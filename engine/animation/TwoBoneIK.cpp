@@ -1,7 +1,13 @@
 #include "engine/animation/TwoBoneIK.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Transform.h"
 
@@ -9,70 +15,215 @@ namespace engine {
 
 namespace {
 
-// A unit vector at right angles to `v`.
-Vec3 anyPerpendicular(const Vec3& v) {
-    const Vec3 other = std::abs(v.y) < 0.9f ? math::kUp : math::kRight;
-    return glm::normalize(glm::cross(v, other));
+// Four limbs are worked out side by side, one in each lane of a vector register: a rig's
+// hands and feet cost about what one limb costs worked out alone. Every step below is the
+// step the library's vector and quaternion types take, in the same order, lane by lane, so
+// a limb gets the same bits whatever lane it is in and whatever the other lanes hold.
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int32_t __attribute__((vector_size(16)));  // all bits set in a lane where true
+constexpr int kLanes = 4;
+
+Lanes all(float x) { return Lanes{x, x, x, x}; }
+
+Lanes pick(Mask m, Lanes yes, Lanes no) { return (Lanes)((m & (Mask)yes) | (~m & (Mask)no)); }
+
+Lanes squareRoot(Lanes x) {
+#if defined(__SSE__)
+    return (Lanes)_mm_sqrt_ps((__m128)x);
+#else
+    return Lanes{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
 }
 
-struct Solved {
-    Quat upper, lower, end;  // new world rotations
-    bool limbMoved = false;
+Lanes absolute(Lanes x) { return (Lanes)((Mask)x & 0x7fffffff); }
+
+struct V3 {
+    Lanes x, y, z;
 };
 
-// The new world rotations of the three joints, or false when the goal is to be ignored.
-bool solveRotations(const TwoBoneIK::Goal& goal, const TwoBoneIK::LimbPose& pose, Solved& out) {
-    if (!math::isFinite(goal.position) || !math::isFinite(goal.rotation) || !math::isFinite(goal.bendHint) ||
-        !std::isfinite(goal.positionWeight) || !std::isfinite(goal.rotationWeight))
-        return false;
-    const float wp = math::clamp01(goal.positionWeight);
-    const float wr = math::clamp01(goal.rotationWeight);
-    if (wp <= 0 && wr <= 0) return false;
+struct Q4 {
+    Lanes w, x, y, z;
+};
 
-    const Vec3 a = pose.upperPosition;
-    const Vec3 b = pose.lowerPosition;
-    const Vec3 c = pose.endPosition;
-    out.upper = pose.upperRotation;
-    out.lower = pose.lowerRotation;
-    out.end = pose.endRotation;
+V3 all(const Vec3& v) { return {all(v.x), all(v.y), all(v.z)}; }
+V3 operator+(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(const V3& v, Lanes s) { return {v.x * s, v.y * s, v.z * s}; }
+V3 operator/(const V3& v, Lanes s) { return {v.x / s, v.y / s, v.z / s}; }
+V3 pick(Mask m, const V3& yes, const V3& no) { return {pick(m, yes.x, no.x), pick(m, yes.y, no.y), pick(m, yes.z, no.z)}; }
+Lanes dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Lanes length(const V3& v) { return squareRoot(dot(v, v)); }
+V3 normalize(const V3& v) { return v * (1.0f / length(v)); }
+V3 cross(const V3& a, const V3& b) {
+    return {a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+Vec3 lane(const V3& v, int i) { return {v.x[i], v.y[i], v.z[i]}; }
 
-    if (wp > 0) {
-        const float lab = glm::length(b - a);
-        const float lbc = glm::length(c - b);
-        if (lab < 1e-5f || lbc < 1e-5f) return false;
+Q4 operator*(const Q4& p, const Q4& q) {
+    return {p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z, p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
+            p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z, p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x};
+}
+V3 operator*(const Q4& q, const V3& v) {
+    const V3 axis{q.x, q.y, q.z};
+    const V3 uv = cross(axis, v);
+    const V3 uuv = cross(axis, uv);
+    return v + ((uv * q.w) + uuv) * all(2.0f);
+}
+Lanes dot(const Q4& a, const Q4& b) { return (a.w * b.w + a.x * b.x) + (a.y * b.y + a.z * b.z); }
+Q4 pick(Mask m, const Q4& yes, const Q4& no) {
+    return {pick(m, yes.w, no.w), pick(m, yes.x, no.x), pick(m, yes.y, no.y), pick(m, yes.z, no.z)};
+}
+Q4 identity() { return {all(1), all(0), all(0), all(0)}; }
+Q4 normalize(const Q4& q) {
+    const Lanes len = squareRoot(dot(q, q));
+    const Lanes inv = 1.0f / len;
+    return pick(len <= 0.0f, identity(), Q4{q.w * inv, q.x * inv, q.y * inv, q.z * inv});
+}
+Q4 inverse(const Q4& q) {
+    const Lanes d = dot(q, q);
+    return {q.w / d, -q.x / d, -q.y / d, -q.z / d};
+}
+Quat lane(const Q4& q, int i) { return Quat(q.w[i], q.x[i], q.y[i], q.z[i]); }
+void setLane(Q4& q, int i, const Quat& r) { q.w[i] = r.w, q.x[i] = r.x, q.y[i] = r.y, q.z[i] = r.z; }
 
-        const Vec3 target = c + (goal.position - c) * wp;
-        const Vec3 toTarget = target - a;
-        float d = glm::length(toTarget);
-        const Vec3 dir = d > 1e-6f ? toTarget / d : math::normalizeSafe(c - a, math::kUp);
+bool any(Mask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+// math::normalizeSafe, lane by lane.
+V3 normalizeSafe(const V3& v, const V3& fallback) {
+    const Lanes len = length(v);
+    return pick((len > 1e-9f) & (len <= FLT_MAX), v / len, fallback);
+}
+
+// math::fromToRotation, lane by lane; a lane that turns half a turn is left to it.
+Q4 fromToRotation(const V3& from, const V3& to) {
+    const V3 zero = all(Vec3(0));
+    const V3 a = normalizeSafe(from, zero);
+    const V3 b = normalizeSafe(to, zero);
+    const Mask none = (length(a) < 0.5f) | (length(b) < 0.5f);
+    const Lanes d = dot(a, b);
+    const V3 c = cross(a, b);
+    Q4 q = pick(none | (d > 0.999999f), identity(), normalize(Q4{1.0f + d, c.x, c.y, c.z}));
+    const Mask opposite = ~none & (d < -0.999999f);
+    if (any(opposite))
+        for (int i = 0; i < kLanes; ++i)
+            if (opposite[i]) setLane(q, i, math::fromToRotation(lane(from, i), lane(to, i)));
+    return q;
+}
+
+// Up to four limbs, each in its own lane; the lanes past `count` repeat the first limb.
+struct FourLimbs {
+    const TwoBoneIK::Goal* goal[kLanes];
+    const TwoBoneIK::LimbPose* pose[kLanes];
+    int count = 0;
+};
+
+struct Solved {
+    Q4 upper, lower, end;  // new world rotations
+    bool valid[kLanes];    // false: the goal is to be ignored
+    bool limbMoved[kLanes];
+};
+
+template <class F>
+V3 gather(F&& at) {
+    V3 v;
+    for (int i = 0; i < kLanes; ++i) {
+        const Vec3 p = at(i);
+        v.x[i] = p.x, v.y[i] = p.y, v.z[i] = p.z;
+    }
+    return v;
+}
+
+template <class F>
+Q4 gatherRotations(F&& at) {
+    Q4 q;
+    for (int i = 0; i < kLanes; ++i) setLane(q, i, at(i));
+    return q;
+}
+
+// The new world rotations of the three joints of each limb.
+void solveRotations(const FourLimbs& limbs, Solved& out) {
+    float wp[kLanes], wr[kLanes];
+    bool anyPosition = false;
+    for (int i = 0; i < kLanes; ++i) {
+        const TwoBoneIK::Goal& goal = *limbs.goal[i];
+        out.limbMoved[i] = false;
+        out.valid[i] = i < limbs.count && math::isFinite(goal.position) && math::isFinite(goal.rotation) &&
+                       math::isFinite(goal.bendHint) && std::isfinite(goal.positionWeight) &&
+                       std::isfinite(goal.rotationWeight);
+        wp[i] = out.valid[i] ? math::clamp01(goal.positionWeight) : 0;
+        wr[i] = out.valid[i] ? math::clamp01(goal.rotationWeight) : 0;
+        if (wp[i] <= 0 && wr[i] <= 0) out.valid[i] = false;
+        anyPosition = anyPosition || (out.valid[i] && wp[i] > 0);
+    }
+    out.upper = gatherRotations([&](int i) { return limbs.pose[i]->upperRotation; });
+    out.lower = gatherRotations([&](int i) { return limbs.pose[i]->lowerRotation; });
+    out.end = gatherRotations([&](int i) { return limbs.pose[i]->endRotation; });
+
+    if (anyPosition) {
+        const V3 a = gather([&](int i) { return limbs.pose[i]->upperPosition; });
+        const V3 b = gather([&](int i) { return limbs.pose[i]->lowerPosition; });
+        const V3 c = gather([&](int i) { return limbs.pose[i]->endPosition; });
+        const V3 position = gather([&](int i) { return limbs.goal[i]->position; });
+        const V3 hint = gather([&](int i) { return limbs.goal[i]->bendHint; });
+        const Lanes weight{wp[0], wp[1], wp[2], wp[3]};
+
+        const V3 ab = b - a;
+        const Lanes lab = length(ab);
+        const Lanes lbc = length(c - b);
+        const Mask degenerate = (lab < 1e-5f) | (lbc < 1e-5f);
+
+        const V3 target = c + (position - c) * weight;
+        const V3 toTarget = target - a;
+        Lanes d = length(toTarget);
+        const V3 dir = pick(d > 1e-6f, toTarget / d, normalizeSafe(c - a, all(math::kUp)));
         // Reach is limited by the limb: fully stretched, or folded as far as it goes.
-        const float reach = lab + lbc;
-        d = std::clamp(d, std::abs(lab - lbc) + 1e-5f * reach, reach * (1 - 1e-6f));
+        const Lanes reach = lab + lbc;
+        const Lanes shortest = absolute(lab - lbc) + 1e-5f * reach;
+        const Lanes longest = reach * (1 - 1e-6f);
+        // std::clamp's steps: at least the shortest, then at most the longest.
+        d = pick(d < shortest, shortest, d);
+        d = pick(longest < d, longest, d);
 
-        // Bend in the plane the pose already has; a straight limb takes the hint.
-        Vec3 bend = (b - a) - dir * glm::dot(b - a, dir);
-        if (glm::length(bend) < 1e-3f * lab) bend = goal.bendHint - dir * glm::dot(goal.bendHint, dir);
-        bend = glm::length(bend) > 1e-6f ? glm::normalize(bend) : anyPerpendicular(dir);
+        // Bend in the plane the pose already has; a straight limb takes the hint, and one
+        // with the hint along it any direction square to it.
+        V3 bend = ab - dir * dot(ab, dir);
+        bend = pick(length(bend) < 1e-3f * lab, hint - dir * dot(hint, dir), bend);
+        const Lanes bendLength = length(bend);
+        const V3 other = pick(absolute(dir.y) < 0.9f, all(math::kUp), all(math::kRight));
+        bend = pick(bendLength > 1e-6f, bend * (1.0f / bendLength), normalize(cross(dir, other)));
 
         // Law of cosines: where the middle joint must be for the end to sit at distance d.
-        const float along = (lab * lab - lbc * lbc + d * d) / (2 * d);
-        const float across = std::sqrt(std::max(0.0f, lab * lab - along * along));
-        const Vec3 middle = a + dir * along + bend * across;
+        const Lanes along = (lab * lab - lbc * lbc + d * d) / (2.0f * d);
+        const Lanes square = lab * lab - along * along;
+        const Lanes across = squareRoot(pick(square > 0.0f, square, all(0)));
+        const V3 middle = a + dir * along + bend * across;
 
-        const Quat swingUpper = math::fromToRotation(b - a, middle - a);
-        const Vec3 b1 = a + swingUpper * (b - a);
-        const Vec3 c1 = a + swingUpper * (c - a);
-        const Quat swing = math::fromToRotation(c1 - b1, a + dir * d - b1) * swingUpper;
-        out.upper = swingUpper * out.upper;
-        out.lower = swing * out.lower;
-        out.end = swing * out.end;
-        out.limbMoved = true;
+        const Q4 swingUpper = fromToRotation(ab, middle - a);
+        const V3 b1 = a + swingUpper * ab;
+        const V3 c1 = a + swingUpper * (c - a);
+        const Q4 swing = fromToRotation(c1 - b1, a + dir * d - b1) * swingUpper;
+
+        Mask moved{};
+        for (int i = 0; i < kLanes; ++i) {
+            if (!out.valid[i] || !(wp[i] > 0)) continue;
+            if (degenerate[i]) {
+                out.valid[i] = false;
+                continue;
+            }
+            moved[i] = -1;
+            out.limbMoved[i] = true;
+        }
+        out.upper = pick(moved, swingUpper * out.upper, out.upper);
+        out.lower = pick(moved, swing * out.lower, out.lower);
+        out.end = pick(moved, swing * out.end, out.end);
     }
-    if (wr >= 1)
-        out.end = glm::normalize(goal.rotation);
-    else if (wr > 0)
-        out.end = math::slerp(out.end, glm::normalize(goal.rotation), wr);
-    return true;
+    for (int i = 0; i < kLanes; ++i) {
+        if (!out.valid[i]) continue;
+        if (wr[i] >= 1)
+            setLane(out.end, i, glm::normalize(limbs.goal[i]->rotation));
+        else if (wr[i] > 0)
+            setLane(out.end, i, math::slerp(lane(out.end, i), glm::normalize(limbs.goal[i]->rotation), wr[i]));
+    }
 }
 
 }  // namespace
@@ -86,26 +237,57 @@ void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const 
     pose.upperRotation = upper.rotation();
     pose.lowerRotation = lower.rotation();
     pose.endRotation = end.rotation();
+    FourLimbs limb;
+    for (int i = 0; i < kLanes; ++i) limb.goal[i] = &goal, limb.pose[i] = &pose;
+    limb.count = 1;
     Solved s;
-    if (!solveRotations(goal, pose, s)) return;
+    solveRotations(limb, s);
+    if (!s.valid[0]) return;
     // World-space writes, parents first, so joints between the three are allowed.
-    if (s.limbMoved) {
-        upper.setRotation(s.upper);
-        lower.setRotation(s.lower);
+    if (s.limbMoved[0]) {
+        upper.setRotation(lane(s.upper, 0));
+        lower.setRotation(lane(s.lower, 0));
     }
-    end.setRotation(s.end);
+    end.setRotation(lane(s.end, 0));
 }
 
 void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal,
                       const LimbPose& pose) {
-    Solved s;
-    if (!solveRotations(goal, pose, s)) return;
-    // Local writes: no world matrix of the limb is rebuilt on the way.
-    if (s.limbMoved) {
-        upper.setLocalRotation(glm::inverse(pose.parentRotation) * s.upper);
-        lower.setLocalRotation(glm::inverse(s.upper) * s.lower);
+    Limb limb;
+    limb.upper = &upper;
+    limb.lower = &lower;
+    limb.end = &end;
+    limb.goal = goal;
+    limb.pose = pose;
+    solve(std::span<const Limb>(&limb, 1));
+}
+
+void TwoBoneIK::solve(std::span<const Limb> limbs) {
+    for (size_t first = 0; first < limbs.size(); first += kLanes) {
+        FourLimbs four;
+        four.count = int(std::min<size_t>(kLanes, limbs.size() - first));
+        for (int i = 0; i < kLanes; ++i) {
+            const Limb& limb = limbs[first + size_t(i < four.count ? i : 0)];
+            four.goal[i] = &limb.goal;
+            four.pose[i] = &limb.pose;
+        }
+        Solved s;
+        solveRotations(four, s);
+        // Local writes: no world matrix of a limb is rebuilt on the way.
+        const Q4 parent = gatherRotations([&](int i) { return four.pose[i]->parentRotation; });
+        const Q4 upperLocal = inverse(parent) * s.upper;
+        const Q4 lowerLocal = inverse(s.upper) * s.lower;
+        const Q4 endLocal = inverse(s.lower) * s.end;
+        for (int i = 0; i < four.count; ++i) {
+            if (!s.valid[i]) continue;
+            const Limb& limb = limbs[first + size_t(i)];
+            if (s.limbMoved[i]) {
+                limb.upper->setLocalRotation(lane(upperLocal, i));
+                limb.lower->setLocalRotation(lane(lowerLocal, i));
+            }
+            limb.end->setLocalRotation(lane(endLocal, i));
+        }
     }
-    end.setLocalRotation(glm::inverse(s.lower) * s.end);
 }
 
 }  // namespace engine

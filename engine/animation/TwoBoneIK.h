@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -37,6 +39,19 @@ public:
     // `end` of `lower`. Only the three local rotations are written.
     static void solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal,
                       const LimbPose& pose);
+
+    // A limb for solving several at once from known world poses, as above.
+    struct Limb {
+        Transform* upper = nullptr;
+        Transform* lower = nullptr;
+        Transform* end = nullptr;
+        Goal goal;
+        LimbPose pose;
+    };
+    // Solves the limbs four at a time side by side (a rig's hands and feet in one go): each
+    // limb gets the very rotations it gets solved alone. The limbs must not share a joint,
+    // nor hang from another's joints.
+    static void solve(std::span<const Limb> limbs);
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "content/animation/HumanoidClips.h"
 #include "engine/animation/TwoBoneIK.h"
@@ -277,6 +279,71 @@ TEST(TwoBoneIKTest, BadGoalsAndDegenerateLimbsChangeNothing) {
     g.position = Vec3(0.3f, 0, 0);
     TwoBoneIK::solve(upper.transform(), lower.transform(), end.transform(), g);
     EXPECT_LT(math::angle(upper.transform().rotation(), before), 1e-4f);
+}
+
+// Limbs solved together (four at a time) get the very bits each gets solved alone,
+// whatever the limbs beside it hold: bad goals, degenerate bones, half turns.
+TEST(TwoBoneIKTest, LimbsSolvedTogetherGetTheBitsOfEachSolvedAlone) {
+    const float nan = std::nanf("");
+    const Vec3 a(0.1f, 1.4f, 0.2f);
+    const Quat tilt = glm::normalize(Quat(0.9f, 0.1f, -0.3f, 0.2f));
+    struct Case {
+        const char* what;
+        Vec3 lower, end, goal;  // the limb from the shoulder `a`, and where its end should go
+        float positionWeight, rotationWeight;
+        Vec3 hint;
+    };
+    const std::vector<Case> cases = {
+        {"beyond reach", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {2, 0, 0}, 1, 1, {0, 0, 1}},
+        {"within reach, most of the way", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0.2f, -0.3f, 0.3f}, 0.8f, 0, {0, 0, 1}},
+        {"goal at the shoulder", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0, 0, 0}, 1, 0, {0, 0, 1}},
+        {"straight limb takes the hint", {0, -0.3f, 0}, {0, -0.6f, 0}, {0, -0.45f, 0}, 1, 0, {0, 0, -1}},
+        {"hint along the limb", {0, -0.3f, 0}, {0, -0.6f, 0}, {0, -0.4f, 0}, 1, 0, {0, 1, 0}},
+        {"half a turn", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0, 0.5f, -0.4f}, 1, 0, {0, 0, 1}},
+        {"upper bone turned straight back", {0, -0.3f, 0}, {0, -0.4f, 0}, {0, 2, 0}, 1, 0, {0, 0, 1}},
+        {"part weights", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0.3f, 0.1f, 0.3f}, 0.4f, 0.6f, {0, 0, 1}},
+        {"rotation only", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0.3f, 0.1f, 0.3f}, 0, 0.5f, {0, 0, 1}},
+        {"no weight", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {0.3f, 0.1f, 0.3f}, 0, 0, {0, 0, 1}},
+        {"zero-length bone", {0, 0, 0}, {0, -0.3f, 0}, {0.3f, 0.1f, 0.3f}, 1, 1, {0, 0, 1}},
+        {"goal not a number", {0, -0.3f, 0.05f}, {0, -0.55f, 0.2f}, {nan, 0, 0}, 1, 1, {0, 0, 1}},
+        {"end folded back to the shoulder", {0, -0.3f, 0}, {0, -0.05f, 0.01f}, {0.2f, -0.2f, 0.1f}, 1, 0, {0, 0, 1}},
+    };
+    testing_support::TestWorld tw;
+    auto limbOf = [&](size_t i) {
+        const Case& c = cases[i];
+        TwoBoneIK::Limb limb;
+        GameObject& upper = tw.create("Upper");
+        limb.upper = &upper.transform();
+        limb.lower = &tw.create("Lower", limb.upper).transform();
+        limb.end = &tw.create("End", limb.lower).transform();
+        limb.goal.position = a + c.goal;
+        limb.goal.rotation = tilt;
+        limb.goal.positionWeight = c.positionWeight;
+        limb.goal.rotationWeight = c.rotationWeight;
+        limb.goal.bendHint = c.hint;
+        limb.pose.upperPosition = a;
+        limb.pose.lowerPosition = a + c.lower;
+        limb.pose.endPosition = a + c.end;
+        limb.pose.parentRotation = glm::normalize(Quat(0.8f, 0.1f * float(i), 0.6f, 0.1f));
+        limb.pose.upperRotation = tilt;
+        limb.pose.lowerRotation = glm::normalize(Quat(0.7f, 0.7f, 0, 0.1f));
+        limb.pose.endRotation = glm::normalize(Quat(0.5f, 0.1f, 0.8f, 0));
+        return limb;
+    };
+    std::vector<TwoBoneIK::Limb> together;
+    for (size_t i = 0; i < cases.size(); ++i) together.push_back(limbOf(i));
+    TwoBoneIK::solve(together);  // three full fours and a last group of one
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const TwoBoneIK::Limb alone = limbOf(i);
+        TwoBoneIK::solve(*alone.upper, *alone.lower, *alone.end, alone.goal, alone.pose);
+        const std::pair<Transform*, Transform*> joints[] = {
+            {together[i].upper, alone.upper}, {together[i].lower, alone.lower}, {together[i].end, alone.end}};
+        for (const auto& [t, o] : joints) {
+            const Quat x = t->localRotation(), y = o->localRotation();
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << t->gameObject().name();
+        }
+    }
 }
 
 }  // namespace
