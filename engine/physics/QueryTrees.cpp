@@ -1,5 +1,8 @@
 #include "engine/physics/QueryTrees.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #if defined(__SSE__)
@@ -58,7 +61,7 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     if (leaf != nullptr && leaf->tree == tree) return;
     if (leaf != nullptr) {
         trees_[size_t(leaf->tree)].remove(leaf->node);
-        flat_[size_t(leaf->tree)].stale = true;
+        wide_[size_t(leaf->tree)].stale = true;
     } else {
         int index;
         if (free_.empty()) {
@@ -74,14 +77,14 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     }
     leaf->tree = tree;
     leaf->node = trees_[size_t(tree)].insert(broadphaseBox(o), &o);
-    flat_[size_t(tree)].stale = true;
+    wide_[size_t(tree)].stale = true;
 }
 
 void QueryTrees::remove(btCollisionObject& o) {
     Leaf* leaf = leafOf(o);
     if (leaf == nullptr) return;
     trees_[size_t(leaf->tree)].remove(leaf->node);
-    flat_[size_t(leaf->tree)].stale = true;
+    wide_[size_t(leaf->tree)].stale = true;
     free_.push_back(o.getUserIndex2());
     *leaf = Leaf{};
     o.setUserIndex2(-1);
@@ -93,7 +96,7 @@ void QueryTrees::sync(btCollisionObject& o) {
     btDbvtVolume box = broadphaseBox(o);
     if (NotEqual(box, leaf->node->volume)) {
         trees_[size_t(leaf->tree)].update(leaf->node, box);
-        flat_[size_t(leaf->tree)].stale = true;
+        wide_[size_t(leaf->tree)].stale = true;
     }
 }
 
@@ -127,112 +130,163 @@ void QueryTrees::clear() {
     }
     leaves_.clear();
     free_.clear();
-    for (Flat& f : flat_) f.stale = true;
+    for (Wide& w : wide_) w.stale = true;
 }
 
-void QueryTrees::flatten(int t) {
-    Flat& f = flat_[size_t(t)];
-    for (int a = 0; a < 3; ++a) f.min[a].clear(), f.max[a].clear();
-    f.objects.clear();
-    const btDbvt& tree = trees_[size_t(t)];
-    size_t depth = 0;
-    if (tree.m_root != nullptr) stack_[depth++] = tree.m_root;
-    while (depth > 0) {
-        const btDbvtNode* node = stack_[--depth];
-        if (node->isinternal()) {
-            if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
-            stack_[depth++] = node->childs[0];
-            stack_[depth++] = node->childs[1];
-            continue;
-        }
-        for (int a = 0; a < 3; ++a) {
-            f.min[a].push_back(node->volume.Mins()[a]);
-            f.max[a].push_back(node->volume.Maxs()[a]);
-        }
-        f.objects.push_back(static_cast<btCollisionObject*>(node->data));
+void QueryTrees::widen(int t) {
+    Wide& w = wide_[size_t(t)];
+    w.nodes.clear();
+    w.objects.clear();
+    w.stack = 0;
+    const btDbvtNode* root = trees_[size_t(t)].m_root;
+    if (root != nullptr && root->isleaf()) {
+        // One leaf: a root with one child.
+        Wide::Node& n = w.nodes.emplace_back();
+        for (int a = 0; a < 3; ++a) n.min[a][0] = root->volume.Mins()[a], n.max[a][0] = root->volume.Maxs()[a];
+        n.child[0] = ~int32_t(w.objects.size());
+        n.count = 1;
+        w.objects.push_back(static_cast<btCollisionObject*>(root->data));
+        w.stack = 1;
+    } else if (root != nullptr) {
+        widen(w, *root, 1);
     }
-    f.stale = false;
+    w.stale = false;
 }
 
-void QueryTrees::testFlat(int t, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+int32_t QueryTrees::widen(Wide& w, const btDbvtNode& node, size_t depth) {
+    // A walk's stack holds at most three children for each node above and four for this one.
+    w.stack = std::max(w.stack, 3 * depth + 1);
+    // The library's walk takes a node's second child before its first.
+    const btDbvtNode* below[4];
+    int count = 0;
+    for (const btDbvtNode* c : {node.childs[1], node.childs[0]}) {
+        if (c->isleaf()) {
+            below[count++] = c;
+        } else {
+            below[count++] = c->childs[1];
+            below[count++] = c->childs[0];
+        }
+    }
+    const int32_t index = int32_t(w.nodes.size());
+    w.nodes.emplace_back();
+    for (int k = 0; k < 4; ++k) {
+        int32_t child = 0;
+        if (k < count && below[k]->isleaf()) {
+            child = ~int32_t(w.objects.size());
+            w.objects.push_back(static_cast<btCollisionObject*>(below[k]->data));
+        } else if (k < count) {
+            child = widen(w, *below[k], depth + 1);
+        }
+        Wide::Node& n = w.nodes[size_t(index)];
+        n.child[k] = child;
+        for (int a = 0; a < 3; ++a) {
+            n.min[a][k] = k < count ? below[k]->volume.Mins()[a] : 0;
+            n.max[a][k] = k < count ? below[k]->volume.Maxs()[a] : 0;
+        }
+    }
+    w.nodes[size_t(index)].count = count;
+    return index;
+}
+
+void QueryTrees::walkWide(int t, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
                           const btVector3& aabbMax, btScalar lambdaMax) {
-    Flat& f = flat_[size_t(t)];
-    if (f.stale) flatten(t);
+    Wide& w = wide_[size_t(t)];
+    if (w.stale) widen(t);
+    if (wideStack_.size() < w.stack) wideStack_.resize(w.stack);
+    int32_t* stack = wideStack_.data();
     const btVector3& inverse = callback.m_rayDirectionInverse;
     const unsigned signs[3] = {callback.m_signs[0], callback.m_signs[1], callback.m_signs[2]};
-    const size_t n = f.objects.size();
-    size_t i = 0;
 #if defined(__SSE__)
-    // Four boxes at a time, with the same operations as meets() on each: a box's sides
-    // grown by the swept shape's, the slab distances, and the comparisons folded as there
-    // (max and min pick as its selections do, NaN included).
-    const float* nearSide[3];
-    const float* farSide[3];
+    // The operations of meets() on four boxes at once: a box's sides grown by the swept
+    // shape's, the slab distances, and the comparisons folded as there (max and min pick as
+    // its selections do).
     __m128 nearGrow[3], farGrow[3], start[3], inv[3];
     for (int a = 0; a < 3; ++a) {
-        nearSide[a] = signs[a] == 0 ? f.min[a].data() : f.max[a].data();
-        farSide[a] = signs[a] == 0 ? f.max[a].data() : f.min[a].data();
         nearGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMax[a] : aabbMin[a]);
         farGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMin[a] : aabbMax[a]);
         start[a] = _mm_set1_ps(from[a]);
         inv[a] = _mm_set1_ps(inverse[a]);
     }
     const __m128 lambda = _mm_set1_ps(lambdaMax), zero = _mm_setzero_ps();
-    auto slab = [&](const float* side, const __m128& grow, int a) {
-        return _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(side + i), grow), start[a]), inv[a]);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128 nx = slab(nearSide[0], nearGrow[0], 0), fx = slab(farSide[0], farGrow[0], 0);
-        const __m128 ny = slab(nearSide[1], nearGrow[1], 1), fy = slab(farSide[1], farGrow[1], 1);
-        const __m128 nz = slab(nearSide[2], nearGrow[2], 2), fz = slab(farSide[2], farGrow[2], 2);
-        const __m128 apartXY = _mm_or_ps(_mm_cmpgt_ps(nx, fy), _mm_cmpgt_ps(ny, fx));
-        const __m128 nearXY = _mm_max_ps(ny, nx);  // ny > nx ? ny : nx
-        const __m128 farXY = _mm_min_ps(fy, fx);   // fy < fx ? fy : fx
-        const __m128 apartZ = _mm_or_ps(_mm_cmpgt_ps(nearXY, fz), _mm_cmpgt_ps(nz, farXY));
-        const __m128 nearAll = _mm_max_ps(nz, nearXY);
-        const __m128 farAll = _mm_min_ps(fz, farXY);
-        const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
-        for (int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within)); bits != 0;
-             bits &= bits - 1)
-            callback.process(f.objects[i + size_t(__builtin_ctz(unsigned(bits)))]->getBroadphaseHandle());
-    }
 #endif
-    for (; i < n; ++i) {
-        const btVector3 bounds[2] = {btVector3(f.min[0][i], f.min[1][i], f.min[2][i]) - aabbMax,
-                                     btVector3(f.max[0][i], f.max[1][i], f.max[2][i]) - aabbMin};
-        if (meets(bounds, from, inverse, signs, lambdaMax)) callback.process(f.objects[i]->getBroadphaseHandle());
-    }
+    size_t depth = 0;
+    stack[depth++] = 0;
+    do {
+        const int32_t top = stack[--depth];
+        if (top < 0) {
+            callback.process(w.objects[size_t(~top)]->getBroadphaseHandle());
+            continue;
+        }
+        const Wide::Node& n = w.nodes[size_t(top)];
+        int bits = 0;
+#if defined(__SSE__)
+        __m128 nearSide[3], farSide[3];
+        for (int a = 0; a < 3; ++a) {
+            const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
+            const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
+            nearSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(nearBox, nearGrow[a]), start[a]), inv[a]);
+            farSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(farBox, farGrow[a]), start[a]), inv[a]);
+        }
+        const __m128 apartXY =
+            _mm_or_ps(_mm_cmpgt_ps(nearSide[0], farSide[1]), _mm_cmpgt_ps(nearSide[1], farSide[0]));
+        const __m128 nearXY = _mm_max_ps(nearSide[1], nearSide[0]);  // ny > nx ? ny : nx
+        const __m128 farXY = _mm_min_ps(farSide[1], farSide[0]);     // fy < fx ? fy : fx
+        const __m128 apartZ = _mm_or_ps(_mm_cmpgt_ps(nearXY, farSide[2]), _mm_cmpgt_ps(nearSide[2], farXY));
+        const __m128 nearAll = _mm_max_ps(nearSide[2], nearXY);
+        const __m128 farAll = _mm_min_ps(farSide[2], farXY);
+        const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
+        bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within));
+#else
+        for (int k = 0; k < n.count; ++k) {
+            const btVector3 bounds[2] = {btVector3(n.min[0][k], n.min[1][k], n.min[2][k]) - aabbMax,
+                                         btVector3(n.max[0][k], n.max[1][k], n.max[2][k]) - aabbMin};
+            bits |= int(meets(bounds, from, inverse, signs, lambdaMax)) << k;
+        }
+#endif
+        // The children met, the last first onto the stack: they come off in the walk's order.
+        bits &= (1 << n.count) - 1;
+        for (int k = n.count - 1; k >= 0; --k)
+            if ((bits & (1 << k)) != 0) stack[depth++] = n.child[k];
+    } while (depth > 0);
+}
+
+void QueryTrees::walkTree(int t, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                          const btVector3& aabbMax, btScalar lambdaMax) {
+    const btVector3& inverse = callback.m_rayDirectionInverse;
+    const unsigned signs[3] = {callback.m_signs[0], callback.m_signs[1], callback.m_signs[2]};
+    // The library's walk of the tree (btDbvt::rayTestInternal): depth first, the second
+    // child before the first, each box grown by the swept shape's.
+    size_t depth = 1;
+    stack_[0] = trees_[size_t(t)].m_root;
+    do {
+        const btDbvtNode* node = stack_[--depth];
+        const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
+        if (!meets(bounds, from, inverse, signs, lambdaMax)) continue;
+        if (node->isinternal()) {
+            if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
+            stack_[depth++] = node->childs[0];
+            stack_[depth++] = node->childs[1];
+        } else {
+            callback.process(static_cast<btCollisionObject*>(node->data)->getBroadphaseHandle());
+        }
+    } while (depth > 0);
 }
 
 void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&, btBroadphaseRayCallback& callback,
                          const btVector3& aabbMin, const btVector3& aabbMax) {
     const btVector3& inverse = callback.m_rayDirectionInverse;
-    const unsigned signs[3] = {callback.m_signs[0], callback.m_signs[1], callback.m_signs[2]};
+    // A slope the inverse of a tiny direction made infinite can give a box test no answer (0
+    // times infinity): a node's test then says nothing of its children's, and only the
+    // tree's own walk meets what the library's would.
+    const bool finite = std::isfinite(inverse.getX()) && std::isfinite(inverse.getY()) && std::isfinite(inverse.getZ());
     for (int t = 0; t < kCount; ++t) {
-        const btDbvt& tree = trees_[size_t(t)];
-        if ((trees & bit(t)) == 0 || tree.m_root == nullptr) continue;
+        if ((trees & bit(t)) == 0 || trees_[size_t(t)].m_root == nullptr) continue;
         const btScalar lambdaMax = callback.m_lambda_max;
-        if (tree.m_leaves <= kFlatLeaves) {
-            const btVector3 root[2] = {tree.m_root->volume.Mins() - aabbMax, tree.m_root->volume.Maxs() - aabbMin};
-            if (meets(root, from, inverse, signs, lambdaMax)) testFlat(t, from, callback, aabbMin, aabbMax, lambdaMax);
-            continue;
+        if (finite) {
+            walkWide(t, from, callback, aabbMin, aabbMax, lambdaMax);
+        } else {
+            walkTree(t, from, callback, aabbMin, aabbMax, lambdaMax);
         }
-        // The library's walk of the tree (btDbvt::rayTestInternal): depth first, the second
-        // child before the first, each box grown by the swept shape's.
-        size_t depth = 1;
-        stack_[0] = tree.m_root;
-        do {
-            const btDbvtNode* node = stack_[--depth];
-            const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
-            if (!meets(bounds, from, inverse, signs, lambdaMax)) continue;
-            if (node->isinternal()) {
-                if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
-                stack_[depth++] = node->childs[0];
-                stack_[depth++] = node->childs[1];
-            } else {
-                callback.process(static_cast<btCollisionObject*>(node->data)->getBroadphaseHandle());
-            }
-        } while (depth > 0);
     }
 }
 

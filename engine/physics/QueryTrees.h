@@ -60,17 +60,21 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0));
 
 private:
-    // Trees with at most this many leaves are not walked: every leaf's box is tested (the
-    // solid city's meshes, a few dozen). A walk of a bigger tree (the bodies', the way
-    // points') tests fewer boxes than it has leaves and is the quicker.
-    static constexpr int kFlatLeaves = 64;
-    // A tree's leaves in the order its walk meets them, their boxes side by side, made again
-    // after the tree changed. A node's box holds its children's, so the segment meets every
-    // box above a leaf whose box it meets: testing the leaves alone passes the same objects,
-    // and handing them out in this order keeps the walk's.
-    struct Flat {
-        std::vector<float> min[3], max[3];
+    // A tree once more, four boxes to a node side by side so that one step of a walk tests
+    // them together, made again after the tree changed (the bodies' after each step, when it
+    // is first walked). A node's children are its tree node's children's children (a child
+    // that is a leaf stands for itself), in the order the library's walk meets them: a
+    // node's box holds its children's, so the segment meets every box above a leaf whose box
+    // it meets, and a walk of these hands out the same objects in the same order.
+    struct Wide {
+        struct Node {
+            float min[3][4], max[3][4];  // the children's boxes by axis
+            int32_t child[4];            // >= 0: a node; < 0: ~the object's place in objects
+            int count = 0;               // children in use, from the first
+        };
+        std::vector<Node> nodes;  // nodes[0] is the root
         std::vector<btCollisionObject*> objects;
+        size_t stack = 0;  // the most a walk's stack holds
         bool stale = true;
     };
     struct Leaf {
@@ -81,17 +85,22 @@ private:
     // The object's leaf index is kept in its user index 2 (-1: not filed).
     Leaf* leafOf(const btCollisionObject& o);
     void listMoving(const btDbvtBroadphase& broadphase);  // marks the moving leaves in moving_
-    void flatten(int tree);
-    // The segment's tests of the tree's leaves (see rayTest).
-    void testFlat(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+    void widen(int tree);
+    int32_t widen(Wide& wide, const btDbvtNode& node, size_t depth);
+    // The walks of rayTest: of the wide tree, and of the tree itself (for a segment with an
+    // infinite slope, whose box tests the wide walk's would not give alike).
+    void walkWide(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                  const btVector3& aabbMax, btScalar lambdaMax);
+    void walkTree(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
                   const btVector3& aabbMax, btScalar lambdaMax);
 
     std::array<btDbvt, kCount> trees_;
-    std::array<Flat, kCount> flat_;
+    std::array<Wide, kCount> wide_;
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
     std::vector<uint64_t> moving_;  // a bit for each leaf whose box may change in the step
     std::vector<const btDbvtNode*> stack_ = std::vector<const btDbvtNode*>(btDbvt::DOUBLE_STACKSIZE);
+    std::vector<int32_t> wideStack_;
 };
 
 }  // namespace engine::physics_detail

@@ -130,6 +130,8 @@ void expectSameWalks(Strewn& s) {
         s.expectSameWalk(from, btVector3(to.x(), from.y(), from.z()), none);
         s.expectSameWalk(from, btVector3(from.x(), -5, from.z()), i % 2 == 0 ? sphere : none);
         s.expectSameWalk(from, from, sphere);
+        // A slope too steep for its inverse (infinite), which the trees' own walk answers.
+        s.expectSameWalk(btVector3(0, from.y(), from.z()), btVector3(1e-39f, -5, from.z()), none);
     }
 }
 
@@ -138,8 +140,8 @@ TEST(QueryTrees, RaysAndSweepsMeetWhatTheLibrarysWalkMeetsInItsOrder) {
         const char* what;
         int count;
     };
-    // Small trees (the solid city's) are tested box by box, in blocks of four and the rest
-    // one by one; bigger ones (the bodies', the way points' triggers) are walked.
+    // A tree of one leaf, of a few (nodes short of four children), the solid city's and the
+    // bodies'.
     const Case cases[] = {{"one box", 1}, {"a few, not a multiple of four", 7}, {"the solid city's", 63},
                           {"the bodies'", 258}};
     for (const Case& c : cases) {
