@@ -15,8 +15,8 @@ MoveJournal::~MoveJournal() {
 
 void MoveJournal::taken(Transform& t) {
     if (Transform::Watch* w = t.watchOf(*this)) w->listed = false;
-    // Clean, so that the next move of an ancestor marks it (and lists it) again.
-    t.localToWorld();
+    // Left stale, so that the next move of an ancestor still reaches it (and lists it).
+    t.flagForRelisting();
 }
 
 Transform::~Transform() {
@@ -74,16 +74,22 @@ void Transform::markDirty() {
     ++ownVersion_;
     ++poseEpoch_;
     enterJournals();
-    if (!dirty_) markSubtreeDirty();
+    if (!dirty_ || relist_) markSubtreeDirty();
 }
 
-// A transform already dirty was listed when it became so (and stays listed until it is
-// taken, which cleans it).
+// A transform already dirty was listed when it became so and stays listed until it is
+// taken; taken while dirty, it is flagged, and so are its dirty ancestors.
 void Transform::markSubtreeDirty() {
     dirty_ = true;
+    relist_ = false;
+    staleRead_ = false;  // the pose moved on since it was last read
     enterJournals();
     for (Transform* c : children_)
-        if (!c->dirty_) c->markSubtreeDirty();
+        if (!c->dirty_ || c->relist_) c->markSubtreeDirty();
+}
+
+void Transform::flagForRelisting() {
+    for (Transform* t = this; t != nullptr && t->dirty_ && !t->relist_; t = t->parent_) t->relist_ = true;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {

@@ -19,6 +19,8 @@ enum class Space { World, Self };
 // after the last take(), so the watcher visits only what moved instead of everything it
 // follows. A listed transform that is destroyed leaves an empty entry, which take()
 // skips. A transform may be followed by up to Transform::kJournals journals at once.
+// Taking a transform does not rebuild its pose: one nobody reads (a wheel's sound object
+// on a moving car) stays stale, and the next move of it or an ancestor lists it again.
 // Main thread.
 class MoveJournal {
 public:
@@ -39,7 +41,7 @@ public:
 
 private:
     friend class Transform;
-    void taken(Transform& t);  // no longer listed here, cleaned
+    void taken(Transform& t);  // no longer listed here
     std::vector<Transform*> moved_;
     std::vector<Transform*> walking_;
 };
@@ -155,6 +157,9 @@ private:
     friend class MoveJournal;
     void markDirty();
     void markSubtreeDirty();
+    // A stale transform that left a journal: it and its stale ancestors up to the first
+    // clean one are flagged, so that the next move reaching them goes down to it again.
+    void flagForRelisting();
     struct Watch {
         MoveJournal* journal = nullptr;  // null: a free slot
         void* note = nullptr;
@@ -185,8 +190,11 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     // Dirty means the cached world pose is stale. A dirty transform's descendants are all
     // dirty too (reading a pose cleans the ancestors first), so marking stops at the
-    // first one already marked.
+    // first one already marked, unless it is flagged for relisting.
     mutable bool dirty_ = false;
+    // Stale, and it or a transform below it left a journal while stale (see
+    // flagForRelisting); only read while dirty.
+    bool relist_ = false;
     mutable bool staleRead_ = false;  // the position was read while stale, since the last write
     uint64_t ownVersion_ = 1;  // counts the moves of this transform itself
     std::array<Watch, kJournals> watches_{};

@@ -215,6 +215,79 @@ TEST(TransformTest, AMoveJournalListsWhatMovedOnce) {
     }
 }
 
+// A journal leaves what it takes stale (nobody may read it before the next move). Whatever
+// is read or moved in between, the next move of the transform or of any ancestor lists it
+// again, also below a stale ancestor nobody watches, and its pose then reads as that of a
+// twin that was never watched.
+TEST(TransformTest, ATakenTransformIsListedAgainByTheNextMoveAboveIt) {
+    enum Read { Nothing, Position, TwicePosition, Pose, Middle };
+    enum Mover { Top, Mid, Leaf };
+    struct Case {
+        const char* what;
+        Read read;    // after each take
+        Mover mover;  // then moved
+    };
+    const Case cases[] = {
+        {"top moved, nothing read", Nothing, Top},
+        {"top moved, position read", Position, Top},
+        {"top moved, position read twice", TwicePosition, Top},
+        {"top moved, whole pose read", Pose, Top},
+        {"top moved, middle read", Middle, Top},
+        {"middle moved, nothing read", Nothing, Mid},
+        {"middle moved, position read", Position, Mid},
+        {"leaf moved itself, nothing read", Nothing, Leaf},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestWorld tw;
+        MoveJournal journal;
+        GameObject& top = tw.create("top");
+        GameObject& mid = tw.create("mid", &top.transform());
+        GameObject& leaf = tw.create("leaf", &mid.transform());
+        GameObject& twinTop = tw.create("twinTop");
+        GameObject& twinMid = tw.create("twinMid", &twinTop.transform());
+        GameObject& twinLeaf = tw.create("twinLeaf", &twinMid.transform());
+        for (GameObject* o : {&mid, &twinMid}) o->transform().setLocalPositionAndRotation({0.3f, 1.1f, -2}, math::euler(0, 33, 0));
+        for (GameObject* o : {&leaf, &twinLeaf}) o->transform().setLocalPosition({0.9f, -0.2f, 1.7f});
+        leaf.transform().watch(journal);
+        auto taken = [&] {
+            int n = 0;
+            journal.take([&](Transform& t) {
+                EXPECT_EQ(&t, &leaf.transform());
+                ++n;
+            });
+            return n;
+        };
+        for (int step = 1; step <= 4; ++step) {
+            SCOPED_TRACE(step);
+            const Vec3 p(0.37f * float(step), 0.1f, -1.3f * float(step));
+            const Quat r = math::euler(0, 17.0f * float(step), 0);
+            Transform& moved = k.mover == Top ? top.transform() : k.mover == Mid ? mid.transform() : leaf.transform();
+            Transform& twin = k.mover == Top ? twinTop.transform() : k.mover == Mid ? twinMid.transform() : twinLeaf.transform();
+            for (Transform* t : {&moved, &twin}) t->setPositionAndRotation(p, r);
+            EXPECT_EQ(taken(), 1);
+            EXPECT_EQ(taken(), 0);
+            const Vec3 expected = twinLeaf.transform().position();
+            Vec3 read(0);
+            switch (k.read) {
+                case Nothing: break;
+                case Position:
+                    read = leaf.transform().position();
+                    EXPECT_EQ(0, std::memcmp(&expected, &read, sizeof expected));
+                    break;
+                case TwicePosition:
+                    leaf.transform().position();
+                    read = leaf.transform().position();
+                    EXPECT_EQ(0, std::memcmp(&expected, &read, sizeof expected));
+                    break;
+                case Pose: EXPECT_EQ(leaf.transform().rotation(), twinLeaf.transform().rotation()); break;
+                case Middle: EXPECT_EQ(mid.transform().position(), twinMid.transform().position()); break;
+            }
+        }
+        EXPECT_EQ(0, std::memcmp(&leaf.transform().localToWorld(), &twinLeaf.transform().localToWorld(), sizeof(Mat4)));
+    }
+}
+
 // Journals follow one transform each on its own: each lists its moves until it takes (or
 // forgets) them, keeps its own note, and one leaving does not end another's watch. One
 // journal more than a transform takes is refused.
@@ -243,7 +316,7 @@ TEST(TransformTest, MoveJournalsFollowOneTransformApart) {
     };
     parent.transform().setPosition({1, 0, 0});
     EXPECT_EQ(count(first), 1);
-    // Taken by the first journal (which cleans it), it is still listed in the second, once.
+    // Taken by the first journal, it is still listed in the second, once.
     parent.transform().setPosition({2, 0, 0});
     EXPECT_EQ(count(second), 1);
     EXPECT_EQ(count(first), 1);
