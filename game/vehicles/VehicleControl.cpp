@@ -316,9 +316,13 @@ void VehicleControl::step(const StepParts& parts) {
         }
         wheelBrakesAndGrip(i, w, c);
         wheelFriction(c);
-        boost(*parts.nitro, dt);
         wheelModelAndEffects(i, w, *parts.models[size_t(i)], c, rpm[size_t(i)], dt, frame);
         if (!c.isGrounded() && velocity.y > -kAirbornePushFallLimit) rb.addForce(Vec3(0, -kAirbornePush, 0));
+    }
+
+    // The boost is worked out once per wheel (as the game always did), on nothing the
+    // wheels' own work reads or writes; once a pass changes nothing, neither would the rest.
+    for (int pass = 0; pass < kWheelCount && boost(*parts.nitro, dt); ++pass) {
     }
 
     const float wheelRPM = driven > 1 ? rpmSum / float(driven) : rpmSum;
@@ -464,20 +468,27 @@ void VehicleControl::wheelFriction(engine::WheelCollider& c) const {
     if (!sameBits(side, c.sidewaysFriction())) c.setSidewaysFriction(side);
 }
 
-void VehicleControl::boost(engine::AudioSource& nitro, float dt) {
-    if (shift && currentGear >= 2 && speed > 50 && shiftAllowed && std::abs(steerInput) < 0.2f) {
+bool VehicleControl::boosting() const {
+    return shift && currentGear >= 2 && speed > 50 && shiftAllowed && std::abs(steerInput) < 0.2f;
+}
+
+bool VehicleControl::boost(engine::AudioSource& nitro, float dt) {
+    if (boosting()) {
         if (powerShift == 0) shiftAllowed = false;
         powerShift = math::moveTowards(powerShift, 0.0f, 10 * dt);
         nitro.setVolume(math::lerp(nitro.volume(), 1.0f, 10 * dt));
         if (!nitro.isPlaying()) nitro.play();
         curTorque = powerShift > 0 ? carSetting.shiftPower : carSetting.carPower;
-    } else {
-        if (powerShift > 20) shiftAllowed = true;
-        nitro.setVolume(math::moveTowards(nitro.volume(), 0.0f, 2 * dt));
-        if (nitro.volume() == 0) nitro.stop();
-        powerShift = math::moveTowards(powerShift, 100.0f, 5 * dt);
-        curTorque = carSetting.carPower;
+        return true;
     }
+    if (powerShift > 20) shiftAllowed = true;
+    nitro.setVolume(math::moveTowards(nitro.volume(), 0.0f, 2 * dt));
+    if (nitro.volume() == 0) nitro.stop();
+    powerShift = math::moveTowards(powerShift, 100.0f, 5 * dt);
+    curTorque = carSetting.carPower;
+    // Silent, stopped and with a full reserve, a further pass would do the same again
+    // (unless this one allowed the boost).
+    return boosting() || nitro.volume() != 0 || powerShift != 100.0f;
 }
 
 void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Transform& model, engine::WheelCollider& c,

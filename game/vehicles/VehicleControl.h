@@ -154,7 +154,9 @@ private:
     void updateLights();  // on stepLights_
     void wheelBrakesAndGrip(int index, WheelData& w, engine::WheelCollider& c);
     void wheelFriction(engine::WheelCollider& c) const;
-    void boost(engine::AudioSource& nitro, float dt);
+    bool boosting() const;
+    // One pass of the boost; false when a further pass in the same step would change nothing.
+    bool boost(engine::AudioSource& nitro, float dt);
     // The car's up axis and world x scale, read once per physics step.
     struct CarFrame {
         engine::Vec3 up;
