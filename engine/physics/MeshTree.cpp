@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace engine::physics_detail {
@@ -103,6 +103,16 @@ btScalar MeshTree::RayReport::reportHit(const btVector3& normalLocal, btScalar f
     return result.addSingleResult(hit, true);
 }
 
+btScalar MeshTree::SweepReport::reportHit(const btVector3& normalLocal, const btVector3& pointLocal, btScalar fraction,
+                                          int part, int index) {
+    if (fraction > result.m_closestHitFraction) return fraction;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = index;
+    btCollisionWorld::LocalConvexResult hit(&mesh, &info, normalLocal, pointLocal, fraction);
+    return result.addSingleResult(hit, true);
+}
+
 void MeshTree::readTriangle(const btStridingMeshInterface& mesh, const btQuantizedBvhNode& leaf,
                             btVector3 (&corners)[3]) {
     const unsigned char* vertices;
@@ -150,24 +160,6 @@ int32_t MeshTree::addTriangle(const btQuantizedBvhNode& leaf, const btStridingMe
     return ~int32_t(triangles_.size() - 1);
 }
 
-int MeshTree::overlapping(const Node& n, const float (&lo)[3], const float (&hi)[3]) {
-    int bits = 0;
-#if defined(__SSE__)
-    __m128 in = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    for (int a = 0; a < 3; ++a)
-        in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(lo[a]), _mm_loadu_ps(n.max[a])),
-                                       _mm_cmpge_ps(_mm_set1_ps(hi[a]), _mm_loadu_ps(n.min[a]))));
-    bits = _mm_movemask_ps(in);
-#else
-    for (int k = 0; k < 4; ++k) {
-        bool in = true;
-        for (int a = 0; a < 3; ++a) in = in && lo[a] <= n.max[a][k] && hi[a] >= n.min[a][k];
-        bits |= int(in) << k;
-    }
-#endif
-    return bits & ((1 << n.count) - 1);
-}
-
 bool MeshTree::raycast(const btCollisionObject& mesh, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& result) const {
     // As btCollisionWorld::rayTestSingle takes a ray to a concave shape.
@@ -175,6 +167,21 @@ bool MeshTree::raycast(const btCollisionObject& mesh, const btVector3& from, con
     const btVector3 localFrom = toMesh * from, localTo = toMesh * to;
     MeshTree::RayReport report(localFrom, localTo, result, mesh);
     return walk(report, localFrom, localTo);
+}
+
+bool MeshTree::sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                     const btCollisionObject& mesh, btCollisionWorld::ConvexResultCallback& result,
+                     btScalar allowedPenetration) const {
+    // As btCollisionWorld::objectQuerySingle takes a sweep to a triangle mesh: the segment in
+    // the mesh's space, and the shape's box there turned as at the end.
+    const btTransform toMesh = mesh.getWorldTransform().inverse();
+    const btVector3 localFrom = toMesh * from.getOrigin(), localTo = toMesh * to.getOrigin();
+    const btTransform turn(toMesh.getBasis() * to.getBasis());
+    SweepReport report(shape, from, to, result, mesh);
+    report.m_allowedPenetration = allowedPenetration;
+    btVector3 boxMin, boxMax;
+    shape.getAabb(turn, boxMin, boxMax);
+    return walk(report, localFrom, localTo, boxMin, boxMax);
 }
 
 bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const btVector3& to,
@@ -206,7 +213,7 @@ bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const b
     int32_t stack[kStack];
     int depth = 0;
     stack[depth++] = 0;
-#if defined(__SSE__)
+#if defined(__SSE2__)
     __m128 start[3], inv[3], lo[3], hi[3], nearGrow[3], farGrow[3];
     for (int a = 0; a < 3; ++a) {
         start[a] = _mm_set1_ps(from[a]);
@@ -236,7 +243,7 @@ bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const b
         }
         const Node& n = nodes_[size_t(top)];
         int bits = 0;
-#if defined(__SSE__)
+#if defined(__SSE2__)
         // The slab test of btRayAabb2 on four boxes at once (max and min pick as its
         // selections do), with the overlap of the quantized boxes.
         __m128 nearSide[3], farSide[3], in = _mm_castsi128_ps(_mm_set1_epi32(-1));

@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -37,6 +41,24 @@ public:
         const btCollisionObject& mesh;
     };
 
+    // A convex shape's hits on a mesh's triangles handed on as the library's world sweep
+    // test hands them: those no further than the closest hit yet.
+    struct SweepReport : btTriangleConvexcastCallback {
+        SweepReport(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                    btCollisionWorld::ConvexResultCallback& result, const btCollisionObject& mesh)
+            : btTriangleConvexcastCallback(&shape, from, to, mesh.getWorldTransform(),
+                                           mesh.getCollisionShape()->getMargin()),
+              result(result),
+              mesh(mesh) {
+            m_hitFraction = result.m_closestHitFraction;
+        }
+        btScalar reportHit(const btVector3& normalLocal, const btVector3& pointLocal, btScalar fraction, int part,
+                           int index) override;
+
+        btCollisionWorld::ConvexResultCallback& result;
+        const btCollisionObject& mesh;
+    };
+
     // Null when the shape has no compressed tree (the library's walks then answer).
     static std::unique_ptr<MeshTree> of(btBvhTriangleMeshShape& shape);
 
@@ -48,6 +70,12 @@ public:
     // handed to `result` as there. False, with nothing tested, where walk() is.
     bool raycast(const btCollisionObject& mesh, const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& result) const;
+
+    // The library's world sweep test of a convex shape from..to (its rotation through the
+    // sweep that of `to`) at a mesh object whose shape has this tree
+    // (btCollisionWorld::objectQuerySingle). False, with nothing tested, where walk() is.
+    bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to, const btCollisionObject& mesh,
+               btCollisionWorld::ConvexResultCallback& result, btScalar allowedPenetration) const;
 
     // Hands the callback every triangle that the library's walk for the segment from..to (in
     // the mesh's space) would, in its order, with each box grown by the swept shape's box
@@ -94,7 +122,23 @@ private:
     int32_t build(const btQuantizedBvhNode* nodes, int at, const btStridingMeshInterface& mesh);
     int32_t addTriangle(const btQuantizedBvhNode& leaf, const btStridingMeshInterface& mesh);
     // The children of `n` whose boxes meet the box lo..hi (as bits).
-    static int overlapping(const Node& n, const float (&lo)[3], const float (&hi)[3]);
+    static int overlapping(const Node& n, const float (&lo)[3], const float (&hi)[3]) {
+        int bits = 0;
+#if defined(__SSE2__)
+        __m128 in = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int a = 0; a < 3; ++a)
+            in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(lo[a]), _mm_loadu_ps(n.max[a])),
+                                           _mm_cmpge_ps(_mm_set1_ps(hi[a]), _mm_loadu_ps(n.min[a]))));
+        bits = _mm_movemask_ps(in);
+#else
+        for (int k = 0; k < 4; ++k) {
+            bool in = true;
+            for (int a = 0; a < 3; ++a) in = in && lo[a] <= n.max[a][k] && hi[a] >= n.min[a][k];
+            bits |= int(in) << k;
+        }
+#endif
+        return bits & ((1 << n.count) - 1);
+    }
 
     btQuantizedBvh* tree_;  // for its quantization (the library's calls are not const)
     std::vector<Node> nodes_;  // nodes_[0] is the root

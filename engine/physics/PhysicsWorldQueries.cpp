@@ -198,7 +198,10 @@ struct SweepVisit : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0) return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (result.needsCollision(o->getBroadphaseHandle()))
+        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+        // A mesh with a tree of ours gets the same test through it, quicker.
+        const MeshTree* tree = MeshTree::find(*o->getCollisionShape());
+        if (tree == nullptr || !tree->sweep(shape, from, to, *o, result, 0))
             btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
                                                 result, 0);
         return true;

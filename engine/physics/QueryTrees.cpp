@@ -279,8 +279,9 @@ void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&
     // times infinity): a node's test then says nothing of its children's, and only the
     // tree's own walk meets what the library's would.
     const bool finite = std::isfinite(inverse.getX()) && std::isfinite(inverse.getY()) && std::isfinite(inverse.getZ());
-    for (int t = 0; t < kCount; ++t) {
-        if ((trees & bit(t)) == 0 || trees_[size_t(t)].m_root == nullptr) continue;
+    for (uint64_t left = trees & ((uint64_t(1) << kCount) - 1); left != 0; left &= left - 1) {
+        const int t = __builtin_ctzll(left);
+        if (trees_[size_t(t)].m_root == nullptr) continue;
         const btScalar lambdaMax = callback.m_lambda_max;
         if (finite) {
             walkWide(t, from, callback, aabbMin, aabbMax, lambdaMax);

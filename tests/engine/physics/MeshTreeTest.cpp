@@ -211,6 +211,61 @@ TEST(MeshTree, RaycastGivesTheLibrarysHit) {
     EXPECT_GT(hits, 40);
 }
 
+// A convex shape swept at a mesh object gets the hit the library's world sweep test gives
+// it: fraction, normal, point and triangle bit for bit, for spheres and a turned box, with
+// the mesh moved and turned, with a closer hit already found, and with some penetration
+// allowed.
+TEST(MeshTree, SweepGivesTheLibrarysHit) {
+    const auto mesh = cityBlock();
+    btCollisionObject object;
+    object.setCollisionShape(mesh->shared().shape.get());
+    const MeshTree* tree = MeshTree::find(*object.getCollisionShape());
+    ASSERT_NE(tree, nullptr);
+    struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+        Sweep(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            triangle = r.m_localShapeInfo->m_triangleIndex;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+        int triangle = -1;
+    };
+    btSphereShape headroom(0.15f), wheel(0.35f);
+    btBoxShape crate(btVector3(0.4f, 0.3f, 0.6f));
+    const btConvexShape* shapes[] = {&headroom, &wheel, &crate};
+    const btTransform placements[] = {
+        btTransform::getIdentity(),
+        btTransform(btQuaternion(btVector3(0, 1, 0), -0.4f), btVector3(-2.5f, 0.2f, 6)),
+    };
+    const btQuaternion turned(btVector3(0.3f, 1, 0.1f).normalized(), 0.9f);
+    int hits = 0;
+    for (const btTransform& at : placements) {
+        object.setWorldTransform(at);
+        for (const Segment& s : segments()) {
+            for (size_t k = 0; k < 3; ++k) {
+                const int variant = int(k + size_t(&s - segments().data())) % 3;
+                SCOPED_TRACE(testing::Message() << s.what << ", shape " << k << ", variant " << variant);
+                const btQuaternion turn = k == 2 ? turned : btQuaternion::getIdentity();
+                const btTransform from(turn, at * s.from), to(turn, at * s.to);
+                Sweep library(from.getOrigin(), to.getOrigin()), ours(from.getOrigin(), to.getOrigin());
+                if (variant == 1) library.m_closestHitFraction = ours.m_closestHitFraction = 0.3f;
+                const btScalar allowed = variant == 2 ? 0.05f : 0;
+                btCollisionWorld::objectQuerySingle(shapes[k], from, to, &object, object.getCollisionShape(),
+                                                    object.getWorldTransform(), library, allowed);
+                ASSERT_TRUE(tree->sweep(*shapes[k], from, to, object, ours, allowed));
+                EXPECT_EQ(library.hasHit(), ours.hasHit());
+                EXPECT_EQ(library.m_closestHitFraction, ours.m_closestHitFraction);
+                EXPECT_EQ(library.triangle, ours.triangle);
+                // (A sweep's callback says it has a hit when given a closer one to begin with.)
+                if (library.triangle < 0 || ours.triangle < 0) continue;
+                EXPECT_TRUE(same(library.m_hitNormalWorld, ours.m_hitNormalWorld));
+                EXPECT_TRUE(same(library.m_hitPointWorld, ours.m_hitPointWorld));
+                ++hits;
+            }
+        }
+    }
+    EXPECT_GT(hits, 40);
+}
+
 // A segment whose direction has a component too small to invert is left to the library.
 TEST(MeshTree, LeavesASegmentWithAnInfiniteSlopeToTheLibrary) {
     const auto mesh = cityBlock();
