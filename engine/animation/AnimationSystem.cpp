@@ -66,7 +66,7 @@ void AnimationSystem::animate(float deltaTime) {
         if (!overrides(a->gameObject(), Hook::AnimatorIK)) continue;
         scene.send(a->gameObject(), Hook::AnimatorIK, [](Component& c) { c.onAnimatorIK(0); });
         // The hook may have destroyed or switched off the animator.
-        if (Animator* again = r.get(); again && again->isActiveAndEnabled()) again->solveIK();
+        if (Animator* again = r.get(); again && again->isActiveAndEnabled()) again->solveIK(ikLimbs_);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "engine/animation/HumanBone.h"
+#include "engine/animation/TwoBoneIK.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WorldSystem.h"
 
@@ -32,6 +35,7 @@ private:
     World* world_;
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<Animator>> frame_;  // this frame's animators, in registration order
+    std::array<TwoBoneIK::Limb, kIKGoalCount> ikLimbs_;  // room for one animator's limbs in the IK pass
 };
 
 }  // namespace engine

@@ -397,7 +397,7 @@ bool Animator::hasIKWork() const {
     return false;
 }
 
-void Animator::solveIK() {
+void Animator::solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs) {
     // Most figures set no goal in a pass (pedestrians never do): nothing to look up.
     if (!hasIKWork()) return;
     std::array<Transform*, kHumanBoneCount> bone;
@@ -451,12 +451,13 @@ void Animator::solveIK() {
         return true;
     };
 
-    // Limbs that hang from the hips bone by bone are gathered and solved together after
-    // the last goal: none of them reads a joint that another moves. The others are solved
-    // in their turn, after those gathered before them.
+    // Limbs that hang from the hips bone by bone are gathered with where they hang, and
+    // their world poses worked out and solved together after the last goal: none of them
+    // reads a joint that another moves. The others are solved in their turn from their
+    // world poses, after those gathered before them.
     size_t gathered = 0;
     auto solveGathered = [&] {
-        TwoBoneIK::solve(std::span<const TwoBoneIK::Limb>(ikLimbs_.data(), gathered));
+        TwoBoneIK::solve(std::span<const TwoBoneIK::Limb>(limbs.data(), gathered));
         gathered = 0;
     };
     const Vec3 forward = transform().forward();
@@ -489,14 +490,29 @@ void Animator::solveIK() {
         const bool fromHips = hangsFromHips(chain[2]);
         if (!fromHips) solveGathered();
         if (!prepared) prepare();
-        const WorldPose& u = poseOf(chain[0], poseOf);
-        const WorldPose& l = poseOf(chain[1], poseOf);
-        const WorldPose& e = poseOf(chain[2], poseOf);
-        TwoBoneIK::Limb& limb = ikLimbs_[gathered++];
+        TwoBoneIK::Limb& limb = limbs[gathered++];
         limb.upper = upper;
         limb.lower = lower;
         limb.end = end;
         limb.goal = solve;
+        limb.hanging = fromHips;
+        if (fromHips) {
+            const WorldPose& p = poseOf(humanBoneParent(chain[0]), poseOf);
+            TwoBoneIK::HangingPose& h = limb.hangingPose;
+            h.parentPosition = p.position;
+            h.parentRotation = p.rotation;
+            h.scale = scale;
+            h.upperPosition = upper->localPosition();
+            h.lowerPosition = lower->localPosition();
+            h.endPosition = end->localPosition();
+            h.upperRotation = upper->localRotation();
+            h.lowerRotation = lower->localRotation();
+            h.endRotation = end->localRotation();
+            continue;
+        }
+        const WorldPose& u = poseOf(chain[0], poseOf);
+        const WorldPose& l = poseOf(chain[1], poseOf);
+        const WorldPose& e = poseOf(chain[2], poseOf);
         limb.pose.upperPosition = u.position;
         limb.pose.lowerPosition = l.position;
         limb.pose.endPosition = e.position;
@@ -506,7 +522,7 @@ void Animator::solveIK() {
         limb.pose.parentRotation = upper->parent() == boneTransform(humanBoneParent(chain[0]))
                                        ? poseOf(humanBoneParent(chain[0]), poseOf).rotation
                                        : upper->parent()->rotation();
-        if (!fromHips) solveGathered();
+        solveGathered();
     }
     solveGathered();
 }

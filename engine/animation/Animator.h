@@ -160,7 +160,8 @@ private:
     void updateState(float deltaTime);
     void applyOwnRootMotion();
     void beginIK();
-    void solveIK();
+    // `limbs`: room for the pass's limbs, lent by the system.
+    void solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs);
     bool hasIKWork() const;  // a body pose or a goal with weight was set in this pass
 
     int parameter(std::string_view name, const char* use) const;
@@ -201,7 +202,6 @@ private:
     Pose pose_;
     Pose blendPose_;
     Pose childPose_;
-    std::array<TwoBoneIK::Limb, kIKGoalCount> ikLimbs_;  // the limbs of an IK pass, room kept
 };
 
 }  // namespace engine

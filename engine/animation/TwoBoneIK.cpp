@@ -112,12 +112,12 @@ Q4 fromToRotation(const V3& from, const V3& to) {
 
 // Up to four limbs, each in its own lane; the lanes past `count` repeat the first limb.
 struct FourLimbs {
-    const TwoBoneIK::Goal* goal[kLanes];
-    const TwoBoneIK::LimbPose* pose[kLanes];
+    const TwoBoneIK::Limb* limb[kLanes];
     int count = 0;
 };
 
 struct Solved {
+    Q4 parent;             // the upper joints' parents' world rotations
     Q4 upper, lower, end;  // new world rotations
     bool valid[kLanes];    // false: the goal is to be ignored
     bool limbMoved[kLanes];
@@ -140,12 +140,59 @@ Q4 gatherRotations(F&& at) {
     return q;
 }
 
+// The world poses of the joints of each limb: known, or worked out from where it hangs.
+struct WorldPoses {
+    V3 upper, lower, end;
+    Q4 parentRotation, upperRotation, lowerRotation, endRotation;
+};
+
+WorldPoses worldPoses(const FourLimbs& limbs) {
+    Mask hanging{};
+    bool anyHanging = false, anyKnown = false;
+    for (int i = 0; i < kLanes; ++i) {
+        hanging[i] = limbs.limb[i]->hanging ? -1 : 0;
+        (limbs.limb[i]->hanging ? anyHanging : anyKnown) = true;
+    }
+    WorldPoses known;
+    if (anyKnown) {
+        auto pose = [&](int i) -> const TwoBoneIK::LimbPose& { return limbs.limb[i]->pose; };
+        known.upper = gather([&](int i) { return pose(i).upperPosition; });
+        known.lower = gather([&](int i) { return pose(i).lowerPosition; });
+        known.end = gather([&](int i) { return pose(i).endPosition; });
+        known.parentRotation = gatherRotations([&](int i) { return pose(i).parentRotation; });
+        known.upperRotation = gatherRotations([&](int i) { return pose(i).upperRotation; });
+        known.lowerRotation = gatherRotations([&](int i) { return pose(i).lowerRotation; });
+        known.endRotation = gatherRotations([&](int i) { return pose(i).endRotation; });
+        if (!anyHanging) return known;
+    }
+    auto pose = [&](int i) -> const TwoBoneIK::HangingPose& { return limbs.limb[i]->hangingPose; };
+    Lanes scale;
+    for (int i = 0; i < kLanes; ++i) scale[i] = pose(i).scale;
+    WorldPoses hung;
+    hung.parentRotation = gatherRotations([&](int i) { return pose(i).parentRotation; });
+    hung.upperRotation = hung.parentRotation * gatherRotations([&](int i) { return pose(i).upperRotation; });
+    hung.lowerRotation = hung.upperRotation * gatherRotations([&](int i) { return pose(i).lowerRotation; });
+    hung.endRotation = hung.lowerRotation * gatherRotations([&](int i) { return pose(i).endRotation; });
+    hung.upper = gather([&](int i) { return pose(i).parentPosition; }) +
+                 hung.parentRotation * (gather([&](int i) { return pose(i).upperPosition; }) * scale);
+    hung.lower = hung.upper + hung.upperRotation * (gather([&](int i) { return pose(i).lowerPosition; }) * scale);
+    hung.end = hung.lower + hung.lowerRotation * (gather([&](int i) { return pose(i).endPosition; }) * scale);
+    if (!anyKnown) return hung;
+    return {pick(hanging, hung.upper, known.upper),
+            pick(hanging, hung.lower, known.lower),
+            pick(hanging, hung.end, known.end),
+            pick(hanging, hung.parentRotation, known.parentRotation),
+            pick(hanging, hung.upperRotation, known.upperRotation),
+            pick(hanging, hung.lowerRotation, known.lowerRotation),
+            pick(hanging, hung.endRotation, known.endRotation)};
+}
+
 // The new world rotations of the three joints of each limb.
 void solveRotations(const FourLimbs& limbs, Solved& out) {
     float wp[kLanes], wr[kLanes];
     bool anyPosition = false;
     for (int i = 0; i < kLanes; ++i) {
-        const TwoBoneIK::Goal& goal = *limbs.goal[i];
+        const TwoBoneIK::Goal& goal = limbs.limb[i]->goal;
         out.limbMoved[i] = false;
         out.valid[i] = i < limbs.count && math::isFinite(goal.position) && math::isFinite(goal.rotation) &&
                        math::isFinite(goal.bendHint) && std::isfinite(goal.positionWeight) &&
@@ -155,16 +202,18 @@ void solveRotations(const FourLimbs& limbs, Solved& out) {
         if (wp[i] <= 0 && wr[i] <= 0) out.valid[i] = false;
         anyPosition = anyPosition || (out.valid[i] && wp[i] > 0);
     }
-    out.upper = gatherRotations([&](int i) { return limbs.pose[i]->upperRotation; });
-    out.lower = gatherRotations([&](int i) { return limbs.pose[i]->lowerRotation; });
-    out.end = gatherRotations([&](int i) { return limbs.pose[i]->endRotation; });
+    const WorldPoses pose = worldPoses(limbs);
+    out.parent = pose.parentRotation;
+    out.upper = pose.upperRotation;
+    out.lower = pose.lowerRotation;
+    out.end = pose.endRotation;
 
     if (anyPosition) {
-        const V3 a = gather([&](int i) { return limbs.pose[i]->upperPosition; });
-        const V3 b = gather([&](int i) { return limbs.pose[i]->lowerPosition; });
-        const V3 c = gather([&](int i) { return limbs.pose[i]->endPosition; });
-        const V3 position = gather([&](int i) { return limbs.goal[i]->position; });
-        const V3 hint = gather([&](int i) { return limbs.goal[i]->bendHint; });
+        const V3& a = pose.upper;
+        const V3& b = pose.lower;
+        const V3& c = pose.end;
+        const V3 position = gather([&](int i) { return limbs.limb[i]->goal.position; });
+        const V3 hint = gather([&](int i) { return limbs.limb[i]->goal.bendHint; });
         const Lanes weight{wp[0], wp[1], wp[2], wp[3]};
 
         const V3 ab = b - a;
@@ -220,9 +269,9 @@ void solveRotations(const FourLimbs& limbs, Solved& out) {
     for (int i = 0; i < kLanes; ++i) {
         if (!out.valid[i]) continue;
         if (wr[i] >= 1)
-            setLane(out.end, i, glm::normalize(limbs.goal[i]->rotation));
+            setLane(out.end, i, glm::normalize(limbs.limb[i]->goal.rotation));
         else if (wr[i] > 0)
-            setLane(out.end, i, math::slerp(lane(out.end, i), glm::normalize(limbs.goal[i]->rotation), wr[i]));
+            setLane(out.end, i, math::slerp(lane(out.end, i), glm::normalize(limbs.limb[i]->goal.rotation), wr[i]));
     }
 }
 
@@ -230,18 +279,19 @@ void solveRotations(const FourLimbs& limbs, Solved& out) {
 
 void TwoBoneIK::solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal) {
     if (goal.positionWeight <= 0 && goal.rotationWeight <= 0) return;
-    LimbPose pose;
-    pose.upperPosition = upper.position();
-    pose.lowerPosition = lower.position();
-    pose.endPosition = end.position();
-    pose.upperRotation = upper.rotation();
-    pose.lowerRotation = lower.rotation();
-    pose.endRotation = end.rotation();
-    FourLimbs limb;
-    for (int i = 0; i < kLanes; ++i) limb.goal[i] = &goal, limb.pose[i] = &pose;
-    limb.count = 1;
+    Limb limb;
+    limb.goal = goal;
+    limb.pose.upperPosition = upper.position();
+    limb.pose.lowerPosition = lower.position();
+    limb.pose.endPosition = end.position();
+    limb.pose.upperRotation = upper.rotation();
+    limb.pose.lowerRotation = lower.rotation();
+    limb.pose.endRotation = end.rotation();
+    FourLimbs four;
+    for (int i = 0; i < kLanes; ++i) four.limb[i] = &limb;
+    four.count = 1;
     Solved s;
-    solveRotations(limb, s);
+    solveRotations(four, s);
     if (!s.valid[0]) return;
     // World-space writes, parents first, so joints between the three are allowed.
     if (s.limbMoved[0]) {
@@ -266,21 +316,16 @@ void TwoBoneIK::solve(std::span<const Limb> limbs) {
     for (size_t first = 0; first < limbs.size(); first += kLanes) {
         FourLimbs four;
         four.count = int(std::min<size_t>(kLanes, limbs.size() - first));
-        for (int i = 0; i < kLanes; ++i) {
-            const Limb& limb = limbs[first + size_t(i < four.count ? i : 0)];
-            four.goal[i] = &limb.goal;
-            four.pose[i] = &limb.pose;
-        }
+        for (int i = 0; i < kLanes; ++i) four.limb[i] = &limbs[first + size_t(i < four.count ? i : 0)];
         Solved s;
         solveRotations(four, s);
         // Local writes: no world matrix of a limb is rebuilt on the way.
-        const Q4 parent = gatherRotations([&](int i) { return four.pose[i]->parentRotation; });
-        const Q4 upperLocal = inverse(parent) * s.upper;
+        const Q4 upperLocal = inverse(s.parent) * s.upper;
         const Q4 lowerLocal = inverse(s.upper) * s.lower;
         const Q4 endLocal = inverse(s.lower) * s.end;
         for (int i = 0; i < four.count; ++i) {
             if (!s.valid[i]) continue;
-            const Limb& limb = limbs[first + size_t(i)];
+            const Limb& limb = *four.limb[i];
             if (s.limbMoved[i]) {
                 limb.upper->setLocalRotation(lane(upperLocal, i));
                 limb.lower->setLocalRotation(lane(lowerLocal, i));

@@ -40,13 +40,29 @@ public:
     static void solve(Transform& upper, Transform& lower, Transform& end, const Goal& goal,
                       const LimbPose& pose);
 
-    // A limb for solving several at once from known world poses, as above.
+    // Where a limb hangs, for a rig whose world poses are worked out with quaternions: the
+    // world pose of the upper joint's parent and the local poses of the three joints, each
+    // hanging unscaled from the one before, in a rig scaled evenly by `scale`. A joint's
+    // world position is its parent's plus the parent's rotation of its local position
+    // times `scale`; its world rotation the parent's times its local one.
+    struct HangingPose {
+        Vec3 parentPosition{0};
+        Quat parentRotation{1, 0, 0, 0};
+        float scale = 1;
+        Vec3 upperPosition{0}, lowerPosition{0}, endPosition{0};  // local
+        Quat upperRotation{1, 0, 0, 0}, lowerRotation{1, 0, 0, 0}, endRotation{1, 0, 0, 0};
+    };
+
+    // A limb for solving several at once: from known world poses as above (`pose`), or
+    // from where it hangs (`hangingPose`, when `hanging`).
     struct Limb {
         Transform* upper = nullptr;
         Transform* lower = nullptr;
         Transform* end = nullptr;
         Goal goal;
+        bool hanging = false;
         LimbPose pose;
+        HangingPose hangingPose;
     };
     // Solves the limbs four at a time side by side (a rig's hands and feet in one go): each
     // limb gets the very rotations it gets solved alone. The limbs must not share a joint,

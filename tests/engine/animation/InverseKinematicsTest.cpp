@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -342,6 +343,83 @@ TEST(TwoBoneIKTest, LimbsSolvedTogetherGetTheBitsOfEachSolvedAlone) {
         for (const auto& [t, o] : joints) {
             const Quat x = t->localRotation(), y = o->localRotation();
             EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << t->gameObject().name();
+        }
+    }
+}
+
+// A limb given by where it hangs is solved as the limb given by the world poses it hangs
+// in (each joint: its parent's position plus the parent's rotation of its local position
+// times the rig's scale, and the parent's rotation times its own), bit for bit, also
+// beside limbs given by their world poses.
+TEST(TwoBoneIKTest, AHangingLimbIsSolvedAsTheWorldPosesItHangsIn) {
+    testing_support::TestWorld tw;
+    // Uneven numbers, the same on every run.
+    uint32_t seed = 1;
+    auto any = [&](float size) {
+        seed = seed * 1664525u + 1013904223u;
+        return size * (float(seed >> 8) / float(1 << 24) - 0.5f);
+    };
+    auto anyVec = [&](float size) { return Vec3(any(size), any(size), any(size)); };
+    auto anyQuat = [&] { return glm::normalize(Quat(1 + any(1), any(1), any(1), any(1))); };
+    std::vector<TwoBoneIK::Limb> hangingLimbs;
+    for (int i = 0; i < 9; ++i) {
+        TwoBoneIK::Limb limb;
+        limb.upper = &tw.create("Upper").transform();
+        limb.lower = &tw.create("Lower", limb.upper).transform();
+        limb.end = &tw.create("End", limb.lower).transform();
+        limb.hanging = true;
+        TwoBoneIK::HangingPose& h = limb.hangingPose;
+        h.parentPosition = anyVec(0.02f);  // near the origin, where no rounding of the sum hides one of its terms
+        h.parentRotation = anyQuat();
+        h.scale = 1 + any(0.4f);
+        h.upperPosition = Vec3(-0.2f, 0.15f, 0) + anyVec(0.05f);
+        h.lowerPosition = Vec3(0, -0.28f, 0) + anyVec(0.05f);
+        h.endPosition = Vec3(0, -0.25f, 0) + anyVec(0.05f);
+        h.upperRotation = anyQuat();
+        h.lowerRotation = anyQuat();
+        h.endRotation = anyQuat();
+        limb.goal.position = h.parentPosition + anyVec(0.8f);
+        limb.goal.rotation = anyQuat();
+        limb.goal.rotationWeight = i % 3 == 0 ? 1.0f : 0.3f;
+        limb.goal.bendHint = Vec3(0, 0, i % 2 == 0 ? 1 : -1);
+        hangingLimbs.push_back(limb);
+    }
+    auto hangingLimb = [&](int i) {
+        TwoBoneIK::Limb limb = hangingLimbs[size_t(i)];
+        limb.upper = &tw.create("Upper").transform();
+        limb.lower = &tw.create("Lower", limb.upper).transform();
+        limb.end = &tw.create("End", limb.lower).transform();
+        return limb;
+    };
+    auto knownLimb = [&](int i) {
+        TwoBoneIK::Limb limb = hangingLimb(i);
+        const TwoBoneIK::HangingPose& h = limb.hangingPose;
+        TwoBoneIK::LimbPose& w = limb.pose;
+        limb.hanging = false;
+        w.parentRotation = h.parentRotation;
+        w.upperRotation = h.parentRotation * h.upperRotation;
+        w.lowerRotation = w.upperRotation * h.lowerRotation;
+        w.endRotation = w.lowerRotation * h.endRotation;
+        w.upperPosition = h.parentPosition + h.parentRotation * (h.upperPosition * h.scale);
+        w.lowerPosition = w.upperPosition + w.upperRotation * (h.lowerPosition * h.scale);
+        w.endPosition = w.lowerPosition + w.lowerRotation * (h.endPosition * h.scale);
+        return limb;
+    };
+    // Hanging and known limbs side by side.
+    std::vector<TwoBoneIK::Limb> mixed;
+    for (int i = 0; i < 9; ++i) mixed.push_back(i % 2 == 0 ? hangingLimb(i) : knownLimb(i));
+    TwoBoneIK::solve(mixed);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const TwoBoneIK::Limb alone = knownLimb(i);
+        TwoBoneIK::solve(*alone.upper, *alone.lower, *alone.end, alone.goal, alone.pose);
+        const std::pair<Transform*, Transform*> joints[] = {{mixed[size_t(i)].upper, alone.upper},
+                                                            {mixed[size_t(i)].lower, alone.lower},
+                                                            {mixed[size_t(i)].end, alone.end}};
+        for (const auto& [t, o] : joints) {
+            const Quat x = t->localRotation(), y = o->localRotation();
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << t->gameObject().name();
+            EXPECT_GT(math::angle(x, Quat(1, 0, 0, 0)), 0.01f) << t->gameObject().name() << " was left alone";
         }
     }
 }
