@@ -45,12 +45,11 @@ LocalRay prepare(const btQuantizedBvh& tree, const btVector3& from, const btVect
 
 // Whether the library's walk for this ray would reach the leaf: its quantized bounds meet
 // the ray's, and the ray passes through them. A leaf that passes has ancestors that pass.
-bool reaches(const btQuantizedBvh& tree, const LocalRay& r, const btQuantizedBvhNode& leaf) {
-    if (!testQuantizedAabbAgainstQuantizedAabb(r.min, r.max, leaf.m_quantizedAabbMin, leaf.m_quantizedAabbMax))
+bool reaches(const LocalRay& r, const MeshRayBatch::Leaf& leaf) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(r.min, r.max, leaf.node.m_quantizedAabbMin, leaf.node.m_quantizedAabbMax))
         return false;
-    const btVector3 bounds[2] = {tree.unQuantize(leaf.m_quantizedAabbMin), tree.unQuantize(leaf.m_quantizedAabbMax)};
     btScalar t = 1;
-    return btRayAabb2(r.from, r.inverse, r.sign, bounds, t, 0, r.length);
+    return btRayAabb2(r.from, r.inverse, r.sign, leaf.bounds, t, 0, r.length);
 }
 
 btBvhTriangleMeshShape& meshShape(const btCollisionObject& o) {
@@ -111,8 +110,11 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
                 testQuantizedAabbAgainstQuantizedAabb(near.min, near.max, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
             if (n.isLeafNode()) {
                 if (meets) {
-                    near.leaves.push_back({n, {}});
-                    MeshTree::readTriangle(triangles, n, near.leaves.back().corners);
+                    Leaf& leaf = near.leaves.emplace_back();
+                    leaf.node = n;
+                    leaf.bounds[0] = tree.unQuantize(n.m_quantizedAabbMin);
+                    leaf.bounds[1] = tree.unQuantize(n.m_quantizedAabbMax);
+                    MeshTree::readTriangle(triangles, n, leaf.corners);
                 }
                 ++i;
             } else {
@@ -123,7 +125,7 @@ void MeshRayBatch::cast(const btCollisionObject& o, Near& near, btCollisionWorld
     for (size_t i = 0; i < count; ++i) {
         MeshTree::RayReport report(local[i].from, local[i].to, *rays[i], o);
         for (Leaf& leaf : near.leaves) {
-            if (!reaches(tree, local[i], leaf.node)) continue;
+            if (!reaches(local[i], leaf)) continue;
             report.processTriangle(leaf.corners, leaf.node.getPartId(), leaf.node.getTriangleIndex());
         }
     }

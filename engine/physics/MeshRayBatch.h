@@ -27,6 +27,7 @@ public:
     // cast to the next: the tree is walked again only once the rays leave the box.
     struct Leaf {
         btQuantizedBvhNode node;  // a copy: its bounds and triangle
+        btVector3 bounds[2];      // its bounds as the library's walk reads them back
         btVector3 corners[3];     // the triangle as the library's walk reads it
     };
     struct Near {

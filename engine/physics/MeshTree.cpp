@@ -186,6 +186,13 @@ bool MeshTree::sweep(const btConvexShape& shape, const btTransform& from, const 
 
 bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const btVector3& to,
                     const btVector3& aabbMin, const btVector3& aabbMax) const {
+    return aabbMin.isZero() && aabbMax.isZero() ? walkAs<false>(callback, from, to, aabbMin, aabbMax)
+                                                : walkAs<true>(callback, from, to, aabbMin, aabbMax);
+}
+
+template <bool Grown>
+bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const btVector3& to,
+                      const btVector3& aabbMin, const btVector3& aabbMax) const {
     // The segment as the library's walk (btQuantizedBvh::walkStacklessQuantizedTreeAgainstRay)
     // prepares it: the unit direction's inverse and signs, the length along it, and the
     // quantized box round the segment and the swept shape.
@@ -232,10 +239,10 @@ bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const b
         if (top < 0) {
             // A triangle, put to the library's own tests of its box first.
             const Triangle& t = triangles_[size_t(~top)];
-            const btVector3 bounds[2] = {t.bounds[0] - aabbMax, t.bounds[1] - aabbMin};
+            const btVector3 grownBounds[2] = {t.bounds[0] - aabbMax, t.bounds[1] - aabbMin};
             btScalar param = 1;
             if (!testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, t.qmin, t.qmax) ||
-                !btRayAabb2(from, inverse, signs, bounds, param, 0, lambdaMax))
+                !btRayAabb2(from, inverse, signs, Grown ? grownBounds : t.bounds, param, 0, lambdaMax))
                 continue;
             btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
             callback.processTriangle(corners, t.part, t.index);
@@ -251,8 +258,11 @@ bool MeshTree::walk(btTriangleCallback& callback, const btVector3& from, const b
             const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
             in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(lo[a], bmax), _mm_cmpge_ps(hi[a], bmin)));
             const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
-            nearSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(nearBox, nearGrow[a]), start[a]), inv[a]);
-            farSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(farBox, farGrow[a]), start[a]), inv[a]);
+            // (A ray's boxes are not grown: the sides stand as they are.)
+            const __m128 nearGrown = Grown ? _mm_sub_ps(nearBox, nearGrow[a]) : nearBox;
+            const __m128 farGrown = Grown ? _mm_sub_ps(farBox, farGrow[a]) : farBox;
+            nearSide[a] = _mm_mul_ps(_mm_sub_ps(nearGrown, start[a]), inv[a]);
+            farSide[a] = _mm_mul_ps(_mm_sub_ps(farGrown, start[a]), inv[a]);
         }
         const __m128 apartXY =
             _mm_or_ps(_mm_cmpgt_ps(nearSide[0], farSide[1]), _mm_cmpgt_ps(nearSide[1], farSide[0]));

@@ -118,6 +118,10 @@ private:
     };
 
     explicit MeshTree(btQuantizedBvh& tree) : tree_(&tree) {}
+    // walk() for a ray (its boxes not grown) or a sweep.
+    template <bool Grown>
+    bool walkAs(btTriangleCallback& callback, const btVector3& from, const btVector3& to, const btVector3& aabbMin,
+                const btVector3& aabbMax) const;
     void slot(Node& n, int k, const btQuantizedBvhNode& from) const;
     int32_t build(const btQuantizedBvhNode* nodes, int at, const btStridingMeshInterface& mesh);
     int32_t addTriangle(const btQuantizedBvhNode& leaf, const btStridingMeshInterface& mesh);

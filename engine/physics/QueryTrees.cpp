@@ -188,6 +188,7 @@ int32_t QueryTrees::widen(Wide& w, const btDbvtNode& node, size_t depth) {
     return index;
 }
 
+template <bool Grown>
 void QueryTrees::walkWide(int t, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
                           const btVector3& aabbMax, btScalar lambdaMax) {
     Wide& w = wide_[size_t(t)];
@@ -224,8 +225,11 @@ void QueryTrees::walkWide(int t, const btVector3& from, btBroadphaseRayCallback&
         for (int a = 0; a < 3; ++a) {
             const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
             const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
-            nearSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(nearBox, nearGrow[a]), start[a]), inv[a]);
-            farSide[a] = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(farBox, farGrow[a]), start[a]), inv[a]);
+            // (A ray's boxes are not grown: the sides stand as they are.)
+            const __m128 nearGrown = Grown ? _mm_sub_ps(nearBox, nearGrow[a]) : nearBox;
+            const __m128 farGrown = Grown ? _mm_sub_ps(farBox, farGrow[a]) : farBox;
+            nearSide[a] = _mm_mul_ps(_mm_sub_ps(nearGrown, start[a]), inv[a]);
+            farSide[a] = _mm_mul_ps(_mm_sub_ps(farGrown, start[a]), inv[a]);
         }
         const __m128 apartXY =
             _mm_or_ps(_mm_cmpgt_ps(nearSide[0], farSide[1]), _mm_cmpgt_ps(nearSide[1], farSide[0]));
@@ -279,12 +283,17 @@ void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&
     // times infinity): a node's test then says nothing of its children's, and only the
     // tree's own walk meets what the library's would.
     const bool finite = std::isfinite(inverse.getX()) && std::isfinite(inverse.getY()) && std::isfinite(inverse.getZ());
+    const bool grown = !aabbMin.isZero() || !aabbMax.isZero();
     for (uint64_t left = trees & ((uint64_t(1) << kCount) - 1); left != 0; left &= left - 1) {
         const int t = __builtin_ctzll(left);
         if (trees_[size_t(t)].m_root == nullptr) continue;
         const btScalar lambdaMax = callback.m_lambda_max;
         if (finite) {
-            walkWide(t, from, callback, aabbMin, aabbMax, lambdaMax);
+            if (grown) {
+                walkWide<true>(t, from, callback, aabbMin, aabbMax, lambdaMax);
+            } else {
+                walkWide<false>(t, from, callback, aabbMin, aabbMax, lambdaMax);
+            }
         } else {
             walkTree(t, from, callback, aabbMin, aabbMax, lambdaMax);
         }

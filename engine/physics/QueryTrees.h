@@ -89,6 +89,7 @@ private:
     int32_t widen(Wide& wide, const btDbvtNode& node, size_t depth);
     // The walks of rayTest: of the wide tree, and of the tree itself (for a segment with an
     // infinite slope, whose box tests the wide walk's would not give alike).
+    template <bool Grown>
     void walkWide(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
                   const btVector3& aabbMax, btScalar lambdaMax);
     void walkTree(int tree, const btVector3& from, btBroadphaseRayCallback& callback, const btVector3& aabbMin,
