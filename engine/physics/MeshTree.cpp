@@ -214,19 +214,14 @@ bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const
     unsigned short qmin[3], qmax[3];
     tree_->quantizeWithClamp(qmin, min, 0);
     tree_->quantizeWithClamp(qmax, max, 1);
-    // The quantized box read back, to pass the children whose boxes it misses: a node's box
-    // holds those of the nodes below it, as read back boxes hold those of boxes they hold.
-    const btVector3 low = tree_->unQuantize(qmin), high = tree_->unQuantize(qmax);
     int32_t stack[kStack];
     int depth = 0;
     stack[depth++] = 0;
 #if defined(__SSE2__)
-    __m128 start[3], inv[3], lo[3], hi[3], nearGrow[3], farGrow[3];
+    __m128 start[3], inv[3], nearGrow[3], farGrow[3];
     for (int a = 0; a < 3; ++a) {
         start[a] = _mm_set1_ps(from[a]);
         inv[a] = _mm_set1_ps(inverse[a]);
-        lo[a] = _mm_set1_ps(low[a]);
-        hi[a] = _mm_set1_ps(high[a]);
         // A box's sides grown by the swept shape's: its least side by the shape's most, and
         // the other way round; the side the segment comes in by first.
         nearGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMax[a] : aabbMin[a]);
@@ -252,11 +247,11 @@ bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const
         int bits = 0;
 #if defined(__SSE2__)
         // The slab test of btRayAabb2 on four boxes at once (max and min pick as its
-        // selections do), with the overlap of the quantized boxes.
-        __m128 nearSide[3], farSide[3], in = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        // selections do). A node's box holds those below it, so a segment that misses it
+        // misses them; the quantized boxes are left to the triangles' own tests.
+        __m128 nearSide[3], farSide[3];
         for (int a = 0; a < 3; ++a) {
             const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
-            in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(lo[a], bmax), _mm_cmpge_ps(hi[a], bmin)));
             const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
             // (A ray's boxes are not grown: the sides stand as they are.)
             const __m128 nearGrown = Grown ? _mm_sub_ps(nearBox, nearGrow[a]) : nearBox;
@@ -272,15 +267,13 @@ bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const
         const __m128 nearAll = _mm_max_ps(nearSide[2], nearXY);
         const __m128 farAll = _mm_min_ps(farSide[2], farXY);
         const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
-        bits = _mm_movemask_ps(_mm_and_ps(in, _mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within)));
+        bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within));
 #else
         for (int k = 0; k < n.count; ++k) {
             const btVector3 box[2] = {btVector3(n.min[0][k], n.min[1][k], n.min[2][k]) - aabbMax,
                                       btVector3(n.max[0][k], n.max[1][k], n.max[2][k]) - aabbMin};
             btScalar param = 1;
-            bool in = btRayAabb2(from, inverse, signs, box, param, 0, lambdaMax);
-            for (int a = 0; a < 3; ++a) in = in && low[a] <= n.max[a][k] && high[a] >= n.min[a][k];
-            bits |= int(in) << k;
+            bits |= int(btRayAabb2(from, inverse, signs, box, param, 0, lambdaMax)) << k;
         }
 #endif
         // The children met, the last first onto the stack: they come off in the tree's order.
