@@ -123,21 +123,20 @@ struct Solved {
     bool limbMoved[kLanes];
 };
 
+// Built from whole values rather than lane by lane: writing single lanes goes through
+// memory and stalls the read of the whole register after it.
 template <class F>
 V3 gather(F&& at) {
-    V3 v;
-    for (int i = 0; i < kLanes; ++i) {
-        const Vec3 p = at(i);
-        v.x[i] = p.x, v.y[i] = p.y, v.z[i] = p.z;
-    }
-    return v;
+    const Vec3 p[kLanes] = {at(0), at(1), at(2), at(3)};
+    return {Lanes{p[0].x, p[1].x, p[2].x, p[3].x}, Lanes{p[0].y, p[1].y, p[2].y, p[3].y},
+            Lanes{p[0].z, p[1].z, p[2].z, p[3].z}};
 }
 
 template <class F>
 Q4 gatherRotations(F&& at) {
-    Q4 q;
-    for (int i = 0; i < kLanes; ++i) setLane(q, i, at(i));
-    return q;
+    const Quat q[kLanes] = {at(0), at(1), at(2), at(3)};
+    return {Lanes{q[0].w, q[1].w, q[2].w, q[3].w}, Lanes{q[0].x, q[1].x, q[2].x, q[3].x},
+            Lanes{q[0].y, q[1].y, q[2].y, q[3].y}, Lanes{q[0].z, q[1].z, q[2].z, q[3].z}};
 }
 
 // The world poses of the joints of each limb: known, or worked out from where it hangs.
@@ -147,12 +146,10 @@ struct WorldPoses {
 };
 
 WorldPoses worldPoses(const FourLimbs& limbs) {
-    Mask hanging{};
+    auto hangs = [&](int i) { return limbs.limb[i]->hanging ? -1 : 0; };
+    const Mask hanging{hangs(0), hangs(1), hangs(2), hangs(3)};
     bool anyHanging = false, anyKnown = false;
-    for (int i = 0; i < kLanes; ++i) {
-        hanging[i] = limbs.limb[i]->hanging ? -1 : 0;
-        (limbs.limb[i]->hanging ? anyHanging : anyKnown) = true;
-    }
+    for (int i = 0; i < kLanes; ++i) (limbs.limb[i]->hanging ? anyHanging : anyKnown) = true;
     WorldPoses known;
     if (anyKnown) {
         auto pose = [&](int i) -> const TwoBoneIK::LimbPose& { return limbs.limb[i]->pose; };
@@ -166,8 +163,7 @@ WorldPoses worldPoses(const FourLimbs& limbs) {
         if (!anyHanging) return known;
     }
     auto pose = [&](int i) -> const TwoBoneIK::HangingPose& { return limbs.limb[i]->hangingPose; };
-    Lanes scale;
-    for (int i = 0; i < kLanes; ++i) scale[i] = pose(i).scale;
+    const Lanes scale{pose(0).scale, pose(1).scale, pose(2).scale, pose(3).scale};
     WorldPoses hung;
     hung.parentRotation = gatherRotations([&](int i) { return pose(i).parentRotation; });
     hung.upperRotation = hung.parentRotation * gatherRotations([&](int i) { return pose(i).upperRotation; });
@@ -252,27 +248,25 @@ void solveRotations(const FourLimbs& limbs, Solved& out) {
         const V3 c1 = a + swingUpper * (c - a);
         const Q4 swing = fromToRotation(c1 - b1, a + dir * d - b1) * swingUpper;
 
-        Mask moved{};
         for (int i = 0; i < kLanes; ++i) {
             if (!out.valid[i] || !(wp[i] > 0)) continue;
-            if (degenerate[i]) {
+            if (degenerate[i])
                 out.valid[i] = false;
-                continue;
-            }
-            moved[i] = -1;
-            out.limbMoved[i] = true;
+            else
+                out.limbMoved[i] = true;
         }
+        auto movedLane = [&](int i) { return out.limbMoved[i] ? -1 : 0; };
+        const Mask moved{movedLane(0), movedLane(1), movedLane(2), movedLane(3)};
         out.upper = pick(moved, swingUpper * out.upper, out.upper);
         out.lower = pick(moved, swing * out.lower, out.lower);
         out.end = pick(moved, swing * out.end, out.end);
     }
-    for (int i = 0; i < kLanes; ++i) {
-        if (!out.valid[i]) continue;
-        if (wr[i] >= 1)
-            setLane(out.end, i, glm::normalize(limbs.limb[i]->goal.rotation));
-        else if (wr[i] > 0)
-            setLane(out.end, i, math::slerp(lane(out.end, i), glm::normalize(limbs.limb[i]->goal.rotation), wr[i]));
-    }
+    out.end = gatherRotations([&](int i) {
+        const Quat end = lane(out.end, i);
+        if (!out.valid[i] || !(wr[i] > 0)) return end;
+        const Quat goal = glm::normalize(limbs.limb[i]->goal.rotation);
+        return wr[i] >= 1 ? goal : math::slerp(end, goal, wr[i]);
+    });
 }
 
 }  // namespace
