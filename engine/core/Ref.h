@@ -54,6 +54,8 @@ struct SceneDirectory {
 };
 // Before the first scene: one free entry.
 inline SceneSlots noScenes[1];
+// Slots that lost their target, in every scene together (see handleReleases).
+inline uint64_t releasedSlots = 0;
 // Kept by Scene; scenes are made and unloaded, and handles read, on the main thread.
 inline SceneDirectory sceneDirectory{noScenes, 0};
 
@@ -86,6 +88,11 @@ uint32_t sceneOf(const GameObject& object);
 uint32_t sceneOf(const Component& component);
 GameObject* objectOfTransform(Transform* transform);
 }  // namespace detail
+
+// Goes up whenever an object or component anywhere is destroyed (its slot released): while
+// it stays the same, every handle still resolves to what it resolved to before, so code
+// whose own handles change only through itself may keep what they resolved to. Main thread.
+inline uint64_t handleReleases() { return detail::releasedSlots; }
 
 // A checked reference to an object, its transform or a component: it reads as missing
 // (nullptr) once the target is destroyed or its scene unloaded, never dangles. Passed by value.

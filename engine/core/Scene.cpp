@@ -22,6 +22,7 @@ Scene::~Scene() {
         if (resolve(root->id())) destroyObjectNow(*root);
     detail::SceneDirectory& d = detail::sceneDirectory;
     d.entries[serial_ & d.mask] = {};
+    ++detail::releasedSlots;
     --liveScenes_;
 }
 
@@ -230,6 +231,7 @@ void Scene::destroyObjectNow(GameObject& object) {
         unlist(*c);
         ComponentSlot& slot = components_[c->id_.index];
         if (++slot.generation == 0) slot.generation = 1;
+        ++detail::releasedSlots;
         freeComponents_.push_back(c->id_.index);
         --liveComponents_;
         slot.component.reset();
@@ -239,6 +241,7 @@ void Scene::destroyObjectNow(GameObject& object) {
     const HandleId id = object.id();
     ObjectSlot& slot = objects_[id.index];
     if (++slot.generation == 0) slot.generation = 1;
+    ++detail::releasedSlots;
     freeObjects_.push_back(id.index);
     --liveObjects_;
     slot.transform = nullptr;
@@ -256,6 +259,7 @@ void Scene::destroyComponentNow(Component& c) {
     comps.erase(std::remove(comps.begin(), comps.end(), &c), comps.end());
     ComponentSlot& slot = components_[c.id_.index];
     if (++slot.generation == 0) slot.generation = 1;
+    ++detail::releasedSlots;
     freeComponents_.push_back(c.id_.index);
     --liveComponents_;
     slot.component.reset();

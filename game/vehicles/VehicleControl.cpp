@@ -110,6 +110,7 @@ void VehicleControl::start() {
     if (carSetting.automaticGear) NeutralGear = false;
 
     wheelData.clear();
+    wheelTargetsAt_.reset();
     wheelData.push_back(BuildWheel(fr, carSetting.maxSteerAngle, cw.frontWheelDrive));
     wheelData.push_back(BuildWheel(fl, carSetting.maxSteerAngle, cw.frontWheelDrive));
     wheelData.push_back(BuildWheel(br, 0, cw.backWheelDrive));
@@ -156,9 +157,20 @@ VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) {
     if (!physicsStep) return parts;
     if (wheelData.size() != size_t(kWheelCount))
         throw engine::MissingReference("wheelData (the start step did not build the wheels)");
+    if (!wheelTargetsKept()) {
+        wheelTargetsAt_.reset();
+        for (size_t i = 0; i < wheelData.size(); ++i) {
+            WheelTargets& t = wheelTargets_[i];
+            t.model = &wheelData[i].wheelModel.require();
+            t.collider = &wheelData[i].collider.require();
+            t.sound = wheelEffects_[i].sound.get();
+            t.particles = wheelEffects_[i].particles.get();
+        }
+        wheelTargetsAt_ = engine::handleReleases();
+    }
     for (size_t i = 0; i < wheelData.size(); ++i) {
-        parts.models[i] = &wheelData[i].wheelModel.require();
-        parts.colliders[i] = &wheelData[i].collider.require();
+        parts.models[i] = wheelTargets_[i].model;
+        parts.colliders[i] = wheelTargets_[i].collider;
     }
     stepLights_.clear();
     if (ai.vehicleStatus != VehicleStatus::EmptyOff) {
@@ -510,7 +522,9 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Trans
             y = math::clamp(y - (d - c.radius()), -10, w.colliderBaseY);
         }
     } else {
-        if (engine::ParticleSystem* ps = wheelEffects_[size_t(index)].particles.get()) ps->setEmitting(false);
+        engine::ParticleSystem* ps = wheelTargetsKept() ? wheelTargets_[size_t(index)].particles
+                                                        : wheelEffects_[size_t(index)].particles.get();
+        if (ps != nullptr) ps->setEmitting(false);
         y = w.startPosition.y - carWheels.setting.Distance;
     }
     // The same turn and height written again would leave the same pose (bit for bit): only
@@ -539,12 +553,16 @@ void VehicleControl::wheelModelAndEffects(int index, WheelData& w, engine::Trans
 void VehicleControl::wheelEffects(int index, const engine::WheelHit& hit, float dt) {
     engine::Ref<engine::GameObject>& slot = wheelParticles[size_t(index)];
     WheelEffects& fx = wheelEffects_[size_t(index)];
+    WheelTargets& targets = wheelTargets_[size_t(index)];
     if (!slot.isSet()) {
         const engine::Transform& model = *wheelData[size_t(index)].wheelModel;
         slot = &fx.make(*this, *carParticles.brakeParticlePerfab, model.position(), "VehicleControl");
+        targets.sound = fx.sound.get();
+        targets.particles = fx.particles.get();
     }
-    engine::AudioSource* source = fx.sound.get();
-    engine::ParticleSystem* ps = fx.particles.get();
+    const bool kept = wheelTargetsKept();
+    engine::AudioSource* source = kept ? targets.sound : fx.sound.get();
+    engine::ParticleSystem* ps = kept ? targets.particles : fx.particles.get();
     if (source == nullptr) return;  // the object was destroyed by someone else
 
     const float sideSlip = std::abs(hit.sidewaysSlip);

@@ -179,6 +179,18 @@ private:
     // while the car is parked and switched off).
     std::vector<engine::Light*> stepLights_;
     std::array<WheelEffects, kWheelCount> wheelEffects_;
+    // What the wheels' own handles (the wheel records' models and colliders, the wheel
+    // effects' sound and particles) resolved to, kept while no object or component anywhere
+    // has been destroyed since: only this controller sets those handles.
+    struct WheelTargets {
+        engine::Transform* model = nullptr;
+        engine::WheelCollider* collider = nullptr;
+        engine::AudioSource* sound = nullptr;
+        engine::ParticleSystem* particles = nullptr;
+    };
+    std::array<WheelTargets, kWheelCount> wheelTargets_{};
+    std::optional<uint64_t> wheelTargetsAt_;  // engine::handleReleases() when resolved; none: resolve again
+    bool wheelTargetsKept() const { return wheelTargetsAt_ == engine::handleReleases(); }
     // The steering wheel's angles and turn as last written, so that an unchanged one is not
     // worked out and written again every step (a parked car's).
     engine::Vec3 steerAnglesWritten_{0};

@@ -35,6 +35,43 @@ TEST(HandleTest, HandlesToDestroyedObjectsReadMissingEvenWhenTheSlotIsReused) {
     EXPECT_EQ(objectRef.get(), nullptr);
 }
 
+// Code that keeps what its own handles resolved to relies on the release count: it goes up
+// by the time any handle reads missing that read its target before, and stays put while
+// objects and components are only made, moved or handed out slots again.
+TEST(HandleTest, TheReleaseCountGoesUpWhenAndOnlyWhenTargetsGo) {
+    TestWorld tw;
+    GameObject& keep = tw.create("keep");
+    Marker* parts[3] = {&tw.create("a").addComponent<Marker>(), &tw.create("b").addComponent<Marker>(),
+                        &keep.addComponent<Marker>()};
+    Ref<Marker> refs[3] = {*parts[0], *parts[1], *parts[2]};
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool released;
+    };
+    const Case cases[] = {
+        {"objects and components made", [&] { tw.create("c", &keep.transform()).addComponent<Marker>(); }, false},
+        {"an object moved and a frame run", [&] { keep.transform().setPosition({1, 2, 3}); tw.step(); }, false},
+        {"a component's destruction asked for", [&] { tw.scene().destroy(*parts[2]); }, false},
+        {"its frame ended", [&] { tw.step(); }, true},
+        {"an object destroyed at once", [&] { tw.scene().destroyImmediate(parts[0]->gameObject()); }, true},
+        {"its slot handed out again", [&] { tw.create("d").addComponent<Marker>(); }, false},
+        {"the scene unloaded", [&] { tw.world().newScene("next"); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        bool before[3];
+        for (int i = 0; i < 3; ++i) before[i] = refs[i].get() != nullptr;
+        const uint64_t count = handleReleases();
+        k.act();
+        EXPECT_EQ(handleReleases() != count, k.released);
+        if (!k.released) {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(refs[i].get() != nullptr, before[i]);
+        }
+    }
+    for (const Ref<Marker>& r : refs) EXPECT_FALSE(r);
+}
+
 // Every scene numbers its slots from the start, so the first object of the next scene
 // takes the same slot and generation as the first of the last one.
 TEST(HandleTest, HandlesReadMissingOnceTheirSceneIsUnloaded) {

@@ -407,6 +407,40 @@ TEST(WheelEffects, SurfaceDecidesParticlesAndSound) {
     EXPECT_EQ(unknown.clip, "");  // no record matched: clip never set
 }
 
+// A wheel's effects object, or a part of it, destroyed by someone else while the car drives
+// on grass (where the wheels raise dust): the car drives on, the other parts still work
+// and no new object is made for that wheel.
+TEST(WheelEffects, PartsDestroyedWhileDrivingAreLeftAlone) {
+    enum Gone { Object, Particles, Sound };
+    for (const Gone gone : {Object, Particles, Sound}) {
+        SCOPED_TRACE(int(gone));
+        CarScene cs("grass");
+        VehicleControl& car = cs.addCar(VehicleStatus::AI);
+        aiOf(car).AIAccel = 1;
+        ASSERT_TRUE(cs.stepUntil([&] { return car.speed > 20; }, 10));
+        engine::GameObject* fx = car.wheelParticles[2].get();
+        ASSERT_NE(fx, nullptr);
+        auto* ps = fx->getComponent<engine::ParticleSystem>();
+        auto* src = fx->getComponent<engine::AudioSource>();
+        ASSERT_TRUE(ps->emitting());
+        if (gone == Object) cs.scene().destroyImmediate(*fx);
+        if (gone == Particles) cs.scene().destroy(*ps);
+        if (gone == Sound) cs.scene().destroy(*src);
+        engine::LogCapture log;
+        const float speed = car.speed;
+        cs.steps(30);
+        EXPECT_EQ(log.count("VehicleControl."), 0);
+        EXPECT_GT(car.speed, speed);
+        EXPECT_EQ(car.wheelParticles[2].get(), gone == Object ? nullptr : fx);
+        if (gone == Particles) {
+            EXPECT_TRUE(src->isPlaying());  // the dust's sound goes on
+        }
+        if (gone == Sound) {
+            EXPECT_TRUE(ps->emitting());  // a wheel without its sound is left as it was
+        }
+    }
+}
+
 }  // namespace
 
 // A car at rest writes its steering wheel only when its turn changes; one turned by

@@ -111,6 +111,12 @@ TEST(VehicleSetup, MissingRequiredReferencesSkipTheStepWithOneLine) {
         {"no boost sound", [](VehicleControl& vc) { vc.carSounds.nitro = nullptr; }, "fixedUpdate"},
         {"no surfaces with particles", [](VehicleControl& vc) { vc.carSetting.hitGround.reset(); }, "fixedUpdate"},
         {"no engine sound (frame step)", [](VehicleControl& vc) { vc.carSounds.IdleEngine = nullptr; }, "update"},
+        // The controller's own wheel parts, gone after steps that used them.
+        {"a wheel model destroyed",
+         [](VehicleControl& vc) { vc.scene().destroyImmediate(vc.wheels()[1].wheelModel->gameObject()); },
+         "fixedUpdate"},
+        {"a wheel collider destroyed", [](VehicleControl& vc) { vc.scene().destroy(*vc.wheels()[2].collider); },
+         "fixedUpdate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
