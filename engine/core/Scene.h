@@ -69,21 +69,24 @@ public:
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // The live components that are a T, in slot order; the class is asked first (from what
+    // is remembered of the component's class, see GameObject::as), so that the objects of
+    // the others are not visited.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (const auto& slot : components_)
-            if (slot.component && !slot.component->dying_ &&
-                (includeInactive || slot.component->object_->activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(slot.component.get())) return t;
+            if (Component* c = slot.component.get(); c != nullptr && !c->dying_)
+                if (T* t = GameObject::as<T>(c); t != nullptr && (includeInactive || c->object_->activeInHierarchy()))
+                    return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (const auto& slot : components_)
-            if (slot.component && !slot.component->dying_ &&
-                (includeInactive || slot.component->object_->activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(slot.component.get())) out.push_back(t);
+            if (Component* c = slot.component.get(); c != nullptr && !c->dying_)
+                if (T* t = GameObject::as<T>(c); t != nullptr && (includeInactive || c->object_->activeInHierarchy()))
+                    out.push_back(t);
         return out;
     }
     std::vector<GameObject*> rootObjects() const;

@@ -297,10 +297,21 @@ TEST_F(LifecycleTest, LooksUpComponentsByTheirClassOrABaseOfIt) {
         EXPECT_EQ(other.getComponent<Wheel>(), &otherWheel);
         EXPECT_EQ(other.getComponent<FrontWheel>(), nullptr);
         EXPECT_EQ(other.getComponent<Lamp>(), nullptr);
+        // The scene's look-ups by class find the same, in the order the components came.
+        EXPECT_EQ(tw.scene().findObjectsOfType<Wheel>(), (std::vector<Wheel*>{&front, &wheel, &otherWheel}));
+        EXPECT_EQ(tw.scene().findObjectOfType<FrontWheel>(), &front);
+        EXPECT_EQ(tw.scene().findObjectsOfType<Steering>(), (std::vector<Steering*>{&front}));
+        other.setActive(false);
+        EXPECT_EQ(tw.scene().findObjectsOfType<Wheel>(), (std::vector<Wheel*>{&front, &wheel}));
+        EXPECT_EQ(tw.scene().findObjectsOfType<Wheel>(true).size(), 3u);
+        EXPECT_EQ(tw.scene().findObjectOfType<Lamp>(), &lamp);
+        other.setActive(true);
     }
     tw.scene().destroy(front);
     EXPECT_EQ(o.getComponent<Wheel>(), &wheel);
     EXPECT_EQ(o.getComponent<Steering>(), nullptr);
+    EXPECT_EQ(tw.scene().findObjectOfType<Wheel>(), &wheel);
+    EXPECT_EQ(tw.scene().findObjectOfType<Steering>(), nullptr);
 }
 
 TEST_F(LifecycleTest, FindsComponentsInChildrenAndParents) {
