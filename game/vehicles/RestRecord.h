@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,23 @@ bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The bits in which the `N` bytes at `a` and at `b` differ, folded into one word (0 when
+// they are the same), read a word at a time without a branch.
+template <size_t N>
+uint64_t differingBits(const unsigned char* a, const unsigned char* b) {
+    auto word = [](const unsigned char* p, auto w) {
+        std::memcpy(&w, p, sizeof(w));
+        return uint64_t(w);
+    };
+    uint64_t d = 0;
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) d |= word(a + i, uint64_t{}) ^ word(b + i, uint64_t{});
+    if constexpr (N % 8 >= 4) d |= word(a + i, uint32_t{}) ^ word(b + i, uint32_t{}), i += 4;
+    if constexpr (N % 4 >= 2) d |= word(a + i, uint16_t{}) ^ word(b + i, uint16_t{}), i += 2;
+    if constexpr (N % 2 == 1) d |= word(a + i, uint8_t{}) ^ word(b + i, uint8_t{});
+    return d;
+}
+
 // The bits of what a vehicle's physics step reads and leaves, as its controller takes them
 // to tell whether the step changed anything. A step whose record after it equals the one
 // before it changed nothing, and the same step on the same state would change nothing
@@ -24,10 +42,13 @@ bool sameBits(const T& a, const T& b) {
 class RestRecord {
 public:
     void clear() { size_ = 0; }
-    template <class T>
-    void add(const T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        std::memcpy(extend(sizeof(T)), &value, sizeof(T));
+    // The values one after the other, in one go: a record of many small values (a
+    // controller's settings) grows once for all of them.
+    template <class... T>
+    void add(const T&... values) {
+        static_assert((std::is_trivially_copyable_v<T> && ...));
+        unsigned char* at = extend((sizeof(T) + ...));
+        ((std::memcpy(at, &values, sizeof(T)), at += sizeof(T)), ...);
     }
     // A sequence's length and then its elements.
     template <class T>
@@ -51,10 +72,24 @@ public:
     class Match {
     public:
         explicit Match(const RestRecord& record) : at_(record.bytes_.data()), end_(at_ + record.size_) {}
-        template <class T>
-        void add(const T& value) {
-            static_assert(std::is_trivially_copyable_v<T>);
-            same_ = same_ && take<sizeof(T)>(&value);
+        // Several values are compared with the record after one look at its length, all
+        // of them word by word without stopping at the first that differs (at rest none
+        // does).
+        template <class... T>
+        void add(const T&... values) {
+            static_assert((std::is_trivially_copyable_v<T> && ...));
+            constexpr size_t n = (sizeof(T) + ...);
+            if (!same_ || size_t(end_ - at_) < n) {
+                same_ = false;
+                return;
+            }
+            const unsigned char* at = at_;
+            uint64_t differ = 0;
+            ((differ |= differingBits<sizeof(T)>(at, reinterpret_cast<const unsigned char*>(&values)),
+              at += sizeof(T)),
+             ...);
+            same_ = differ == 0;
+            at_ = at;
         }
         template <class T>
         void addAll(const std::vector<T>& values) {
@@ -69,13 +104,6 @@ public:
         bool matches() const { return same_ && at_ == end_; }
 
     private:
-        // A value's bits, compared inline (its size is known).
-        template <size_t N>
-        bool take(const void* data) {
-            if (size_t(end_ - at_) < N || std::memcmp(at_, data, N) != 0) return false;
-            at_ += N;
-            return true;
-        }
         bool take(const void* data, size_t n) {
             if (size_t(end_ - at_) < n || std::memcmp(at_, data, n) != 0) return false;
             at_ += n;

@@ -188,25 +188,21 @@ void VehicleControl::recordOwn(RestRecord& r) const {
 // on at rest. Its private values change only in its own steps.
 template <class Sink>
 void VehicleControl::addPublicValues(Sink& r) const {
-    r.add(aiVehicle.ref()), r.add(body.ref()), r.add(carSounds.nitro.ref()), r.add(carSounds.IdleEngine.ref());
-    r.add(steerInput), r.add(accel), r.add(brake), r.add(shiftAllowed), r.add(curTorque), r.add(powerShift);
-    r.add(shift), r.add(speed), r.add(lastSpeed), r.add(unmutePending), r.add(efficiencyTable);
-    r.add(efficiencyTableStep), r.add(nextShiftTime), r.add(currentGear), r.add(NeutralGear);
-    r.add(Backward), r.add(lockedWheelAngle), r.add(slip), r.add(impactSlip);
-    r.add(wheelParticles), r.add(steerRestAngles);
-    r.add(carWheels.wheels.frontWheelDrive), r.add(carWheels.wheels.backWheelDrive);
-    r.add(carWheels.setting.Distance);
+    r.add(aiVehicle.ref(), body.ref(), carSounds.nitro.ref(), carSounds.IdleEngine.ref(), steerInput, accel, brake,
+          shiftAllowed, curTorque, powerShift, shift, speed, lastSpeed, unmutePending, efficiencyTable,
+          efficiencyTableStep, nextShiftTime, currentGear, NeutralGear, Backward, lockedWheelAngle, slip, impactSlip,
+          wheelParticles, steerRestAngles, carWheels.wheels.frontWheelDrive, carWheels.wheels.backWheelDrive,
+          carWheels.setting.Distance);
     const CarSetting& cs = carSetting;
-    r.add(cs.carSteer), r.add(cs.carPower), r.add(cs.shiftPower), r.add(cs.brakePower), r.add(cs.shiftCentre);
-    r.add(cs.maxSteerAngle), r.add(cs.shiftDownRPM), r.add(cs.shiftUpRPM), r.add(cs.idleRPM);
-    r.add(cs.stiffness), r.add(cs.automaticGear), r.addAll(cs.gears), r.add(cs.LimitBackwardSpeed);
-    r.add(cs.LimitForwardSpeed), r.add(carParticles.brakeParticlePerfab.get());
-    r.add(cs.hitGround.has_value());
+    r.add(cs.carSteer, cs.carPower, cs.shiftPower, cs.brakePower, cs.shiftCentre, cs.maxSteerAngle, cs.shiftDownRPM,
+          cs.shiftUpRPM, cs.idleRPM, cs.stiffness, cs.automaticGear);
+    r.addAll(cs.gears);
+    r.add(cs.LimitBackwardSpeed, cs.LimitForwardSpeed, carParticles.brakeParticlePerfab.get(), cs.hitGround.has_value());
     if (cs.hitGround) {
         r.add(cs.hitGround->size());
         for (const HitGround& h : *cs.hitGround) {
-            r.add(h.tag), r.add(h.grounded), r.add(h.brakeSound.get()), r.add(h.groundSound.get());
-            r.add(h.brakeColor);
+            r.add(h.tag);
+            r.add(h.grounded, h.brakeSound.get(), h.groundSound.get(), h.brakeColor);
         }
     }
 }
