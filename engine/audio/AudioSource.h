@@ -128,6 +128,7 @@ private:
     AudioSystem* system_ = nullptr;
     uint64_t order_ = 0;
     bool visited_ = false;
+    bool hosted_ = false;  // on its object's host (enabled on an active object)
     bool followed_ = false;
     void wake();  // tells the mixer it may play from now on
 };

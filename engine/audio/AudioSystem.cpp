@@ -31,6 +31,15 @@ float dopplerFactor(const Vec3& toListener, const Vec3& sourceVelocity, const Ve
 }
 }  // namespace
 
+bool AudioSystem::stillChained(const Host& host) {
+    const Transform* t = host.transform;
+    for (const Transform* c : host.chain) {
+        if (t != c) return false;
+        t = t->parent();
+    }
+    return t == nullptr;
+}
+
 struct AudioSystem::Device {
     SDL_AudioDeviceID id = 0;
     bool driverUp = false;
@@ -99,62 +108,117 @@ void AudioSystem::sceneUnloading(Scene& /*scene*/) {
 }
 
 void AudioSystem::forgetSources() {
-    for (auto& [transform, host] : hosts_) {
-        if (host->object.get() == nullptr) continue;  // gone with its object's transform
-        if (host->followed) host->transform->unwatch(moves_);
-        for (const Ref<AudioSource>& r : host->sources)
-            if (AudioSource* s = r.get()) s->system_ = nullptr, s->visited_ = false;
-    }
+    for (auto& [transform, host] : hosts_)
+        for (AudioSource* s : host->sources) s->system_ = nullptr, s->visited_ = false, s->hosted_ = false;
+    for (const Ref<AudioSource>& r : unhosted_)
+        if (AudioSource* s = r.get()) s->system_ = nullptr, s->visited_ = false;
+    for (auto& [transform, follow] : follows_)
+        if (Transform* t = follow->transform.get()) t->unwatch(moves_);
     hosts_.clear();
+    follows_.clear();
+    unhosted_.clear();
     visited_.clear();
     woken_.clear();
     sourceCount_ = 0;
 }
 
 void AudioSystem::add(AudioSource& source) {
-    if (source.system_ == this) {
-        // Held since before it was enabled (the scene's sources when the mixer came).
-        if (!source.visited_) wake(source);
-        return;
+    if (source.system_ != this) {
+        source.system_ = this;
+        source.order_ = nextOrder_++;
+        ++sourceCount_;
+        if (!source.isActiveAndEnabled()) unhosted_.emplace_back(source);
     }
-    Transform& t = source.transform();
-    std::unique_ptr<Host>& host = hosts_[&t];
-    // A record left by an object destroyed without its sources leaving (never enabled)
-    // whose transform's place a new one took.
-    if (host && host->object.get() != &t.gameObject()) host.reset();
-    if (!host) {
-        host = std::make_unique<Host>();
-        host->object = &t.gameObject();
-        host->transform = &t;
-        host->followed = t.watch(moves_);
-        if (host->followed) t.setWatchNote(moves_, host.get());
-    }
-    host->sources.emplace_back(source);
-    source.system_ = this;
-    source.order_ = nextOrder_++;
-    source.followed_ = host->followed;
-    ++sourceCount_;
+    if (!source.hosted_ && source.isActiveAndEnabled()) host(source);
     // Every new source is visited in the next block, which notes its position.
-    wake(source);
+    if (!source.visited_) wake(source);
 }
 
 void AudioSystem::remove(AudioSource& source) {
     if (source.system_ != this) return;
     const HandleId id = source.id();
     auto same = [&](const Ref<AudioSource>& r) { return r.id() == id; };
-    if (auto it = hosts_.find(&source.transform()); it != hosts_.end()) {
-        Host& host = *it->second;
-        std::erase_if(host.sources, same);
-        if (host.sources.empty()) {
-            if (host.followed) host.transform->unwatch(moves_);
-            hosts_.erase(it);
-        }
-    }
+    if (source.hosted_)
+        unhost(source);
+    else
+        std::erase_if(unhosted_, same);
     std::erase_if(visited_, same);
     std::erase_if(woken_, same);
     source.system_ = nullptr;
     source.visited_ = false;
     --sourceCount_;
+}
+
+void AudioSystem::host(AudioSource& source) {
+    const HandleId id = source.id();
+    std::erase_if(unhosted_, [&](const Ref<AudioSource>& r) { return r.id() == id; });
+    Transform& t = source.transform();
+    std::unique_ptr<Host>& host = hosts_[&t];
+    if (!host) {
+        host = std::make_unique<Host>();
+        host->transform = &t;
+        follow(*host);
+    }
+    host->sources.push_back(&source);
+    source.hosted_ = true;
+    source.followed_ = host->followed;
+}
+
+void AudioSystem::unhost(AudioSource& source) {
+    source.hosted_ = false;
+    const auto it = hosts_.find(&source.transform());
+    if (it == hosts_.end()) return;
+    Host& host = *it->second;
+    std::erase(host.sources, &source);
+    if (!host.sources.empty()) return;
+    unfollow(host);
+    hosts_.erase(it);
+}
+
+void AudioSystem::follow(Host& host) {
+    host.followed = true;
+    for (Transform* t = host.transform; t != nullptr; t = t->parent()) {
+        std::unique_ptr<Follow>& follow = follows_[t];
+        // A record of a transform gone, whose place this one took: the hosts it still
+        // lists (moved away from it before it went) follow their new chains at the next
+        // block.
+        if (follow && follow->transform.get() != t) follow.reset();
+        if (!follow) {
+            if (!t->watch(moves_)) {
+                follows_.erase(t);
+                unfollow(host);
+                return;
+            }
+            follow = std::make_unique<Follow>();
+            follow->transform = t;
+            t->setWatchNote(moves_, follow.get());
+        }
+        follow->hosts.push_back(&host);
+        host.chain.push_back(t);
+    }
+}
+
+void AudioSystem::unfollow(Host& host) {
+    for (Transform* t : host.chain) {
+        const auto it = follows_.find(t);
+        if (it == follows_.end()) continue;
+        Follow& follow = *it->second;
+        std::erase(follow.hosts, &host);
+        if (!follow.hosts.empty()) continue;
+        if (follow.transform.get() == t) t->unwatch(moves_);
+        follows_.erase(it);
+    }
+    host.chain.clear();
+    host.followed = false;
+}
+
+void AudioSystem::followAgain(Host& host) {
+    unfollow(host);
+    follow(host);
+    for (AudioSource* s : host.sources) {
+        s->followed_ = host.followed;
+        if (!host.followed && !s->visited_) wake(*s);
+    }
 }
 
 void AudioSystem::wake(AudioSource& source) {
@@ -224,11 +288,18 @@ void AudioSystem::mix(size_t frames, float seconds) {
     const Quat toListenerSpace = glm::inverse(listenerRot);
     const double outRate = settings_.sampleRate;
 
-    // The objects that moved since the last block: their sources that are not visited below
-    // take their new position after the walk.
-    moves_.take([this](Transform& t) {
-        if (auto* host = static_cast<Host*>(t.watchNote(moves_))) movedHosts_.push_back(host);
+    // The objects that moved since the last block, by themselves or with an ancestor: their
+    // sources that are not visited below take their new position after the walk. A move
+    // may have been a new parent: such a host is followed along its new chain.
+    ++block_;
+    moves_.takeWithoutRelisting([this](Transform& t) {
+        auto* follow = static_cast<Follow*>(t.watchNote(moves_));
+        if (follow == nullptr) return;
+        for (Host* host : follow->hosts)
+            if (host->movedBlock != block_) host->movedBlock = block_, movedHosts_.push_back(host);
     });
+    for (Host* host : movedHosts_)
+        if (!stillChained(*host)) followAgain(*host);
     // The sources woken since the last block join those visited, in the sources' order.
     if (!woken_.empty()) {
         auto gone = [](const Ref<AudioSource>& r) { return r.get() == nullptr; };
@@ -260,7 +331,7 @@ void AudioSystem::mix(size_t frames, float seconds) {
         const bool active = s->isActiveAndEnabled();
         if (active && &s->transform() != placed) {
             placed = &s->transform();
-            pos = placed->position();
+            pos = placed->positionLeavingStale();
         }
         const Vec3 lastPos = s->lastPosition_;
         const bool hadLastPos = s->hasLastPosition_;
@@ -349,10 +420,9 @@ void AudioSystem::mix(size_t frames, float seconds) {
     visited_.resize(kept);
     // The silent sources of the objects that moved.
     for (Host* host : movedHosts_) {
-        const Vec3 at = host->transform->position();
-        for (const Ref<AudioSource>& r : host->sources) {
-            AudioSource* s = r.get();
-            if (s == nullptr || s->visited_ || !s->isActiveAndEnabled()) continue;
+        const Vec3 at = host->transform->positionLeavingStale();
+        for (AudioSource* s : host->sources) {
+            if (s->visited_) continue;
             s->lastPosition_ = at;
             s->hasLastPosition_ = true;
         }

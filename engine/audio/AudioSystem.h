@@ -30,8 +30,10 @@ struct AudioSettings {
 // Mixing follows game time, never the device's clock, so a run with the same input
 // gives the same sound whatever the machine.
 // Sources that play are visited in every block; those that do not (a parked car's horn,
-// doors, tyres) only when their object moves, to keep its position for the speed they are
-// heard with once they start.
+// doors, tyres) only when their object or an ancestor moves, to keep its position for the
+// speed they are heard with once they start. The mixer reads positions without rebuilding
+// the objects' world poses (a car's wheel sounds, moved with the car every frame, are
+// read by nobody else).
 //
 // The device: SDL's default audio driver; when that fails, SDL's "dummy" driver; when
 // that fails too, none. Play positions advance the same way in all three cases.
@@ -74,12 +76,24 @@ private:
     friend class AudioListener;
     struct Device;
 
-    // An object carrying sources, in the order they were added.
+    struct Host;
+    // A transform the mixer follows: a host's own or one of its ancestors'. A move of it
+    // moves every host at or below it.
+    struct Follow {
+        Ref<Transform> transform;
+        std::vector<Host*> hosts;
+    };
+    // An object carrying sources that play or may start, in the order they were added: the
+    // enabled sources of active objects (they leave it, switched off, before their object
+    // goes).
     struct Host {
-        Ref<GameObject> object;
         Transform* transform = nullptr;
-        bool followed = false;  // its moves reach moves_ (a transform takes a few journals only)
-        std::vector<Ref<AudioSource>> sources;
+        // Its own moves and those of all its ancestors reach moves_ (a transform takes a few
+        // journals only): `chain` holds them, nearest first, as they were followed.
+        bool followed = false;
+        std::vector<Transform*> chain;
+        uint64_t movedBlock = 0;  // the last block that found it moved
+        std::vector<AudioSource*> sources;
     };
 
     void add(AudioSource& source);
@@ -90,6 +104,16 @@ private:
     void wake(AudioSource& source);
     // Lets go of every source and object (scene unloading, shutdown).
     void forgetSources();
+    void host(AudioSource& source);
+    void unhost(AudioSource& source);
+    // Watches the host's transform and its ancestors; without a journal slot on one of
+    // them, none, and its sources are visited in every block.
+    void follow(Host& host);
+    void unfollow(Host& host);
+    // A host whose object or an ancestor got a new parent is followed along its new chain.
+    void followAgain(Host& host);
+    // Whether the host's transform and its ancestors are still those it is followed along.
+    static bool stillChained(const Host& host);
     void mix(size_t frames, float seconds);
 
     World* world_;
@@ -102,7 +126,14 @@ private:
     uint64_t nextOrder_ = 1;
     // Looked up by the objects' transforms, never walked in an order that matters.
     std::unordered_map<const Transform*, std::unique_ptr<Host>> hosts_;
-    MoveJournal moves_;  // the hosts' transforms
+    std::unordered_map<const Transform*, std::unique_ptr<Follow>> follows_;
+    // Sources held while switched off or on an inactive object (the scene's when the mixer
+    // came): they keep their place in the order, and find their host once switched on.
+    std::vector<Ref<AudioSource>> unhosted_;
+    // The hosts' transforms and their ancestors, left stale when taken: positions are worked
+    // out from the parents' poses.
+    MoveJournal moves_;
+    uint64_t block_ = 0;  // blocks mixed
     std::vector<Ref<AudioSource>> visited_;  // visited in the next block, in the sources' order
     std::vector<Ref<AudioSource>> woken_;    // to join visited_ at the next block
     std::vector<Host*> movedHosts_;          // of the current block

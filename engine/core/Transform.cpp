@@ -132,6 +132,10 @@ Vec3 Transform::stalePosition() const {
         return Vec3(world_[3]);
     }
     staleRead_ = true;
+    return positionFromParent();
+}
+
+Vec3 Transform::positionFromParent() const {
     if (parent_ == nullptr) return localPosition_;
     // The last column of parent x trs(local), summed in the order of the matrix product.
     const Mat4& m = parent_->localToWorld();

@@ -33,6 +33,11 @@ public:
     // moved, and empties the journal (moves made during the walk are kept for next time).
     template <class F>
     void take(F&& visit);
+    // The same walk without flagging what it lists to be listed again by an ancestor's
+    // move (nor marking the way down to it, at every move of the ancestor): for a watcher
+    // that also follows every ancestor of what it follows (see forget).
+    template <class F>
+    void takeWithoutRelisting(F&& visit);
     bool empty() const { return moved_.empty(); }
     // Empties the journal without visiting or cleaning what it lists: for a watcher that
     // also follows every ancestor of what it follows. A listed transform left stale is not
@@ -73,6 +78,10 @@ public:
     // it (a wheel turning every step) is not rebuilt for one position read. A second
     // read with no write in between rebuilds it (a pose that stays put, read often).
     Vec3 position() const { return dirty_ ? stalePosition() : Vec3(world_[3]); }
+    // The same position, leaving a stale pose stale however often it is read: for a reader
+    // that looks once per frame at a transform that moves with its parent every frame and
+    // that nobody else reads (the mixer at the sounds of a car's wheels).
+    Vec3 positionLeavingStale() const { return dirty_ ? positionFromParent() : Vec3(world_[3]); }
     Quat rotation() const {
         localToWorld();
         return worldRotation_;
@@ -178,6 +187,7 @@ private:
     void leaveJournal(Watch& w);
     void refreshWorld() const;  // rebuilds the cached world pose from the ancestors'
     Vec3 stalePosition() const;
+    Vec3 positionFromParent() const;  // of a stale pose, from its parent's
     void detachFromParent();
 
     GameObject* owner_;
@@ -208,6 +218,17 @@ void MoveJournal::take(F&& visit) {
         if (t == nullptr) continue;  // destroyed or unwatched since it moved
         visit(*t);
         taken(*t);
+    }
+    walking_.clear();
+}
+
+template <class F>
+void MoveJournal::takeWithoutRelisting(F&& visit) {
+    walking_.swap(moved_);
+    for (Transform* t : walking_) {
+        if (t == nullptr) continue;
+        visit(*t);
+        if (Transform::Watch* w = t->watchOf(*this)) w->listed = false;
     }
     walking_.clear();
 }

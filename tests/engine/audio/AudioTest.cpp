@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -253,38 +254,64 @@ TEST_F(AudioTest, PositionalSourcesFadePanAndShiftWithMotion) {
 }
 
 // A source that waited silent starts with the speed its object has at that moment, moved
-// by itself or by its parent, every frame or only in the frame it starts; one whose object
+// by itself or by an ancestor, every frame or only in the frame it starts; one whose object
 // moved long before starts at rest. Its first block's pitch, and so its play position,
-// tells the speed it was heard with.
+// tells the speed it was heard with. The mixer follows an object through its ancestors:
+// also through a new parent it was given, after the old one went, and through ancestors it
+// cannot watch (every journal slot of the car taken) by looking at it in every block.
 TEST_F(AudioTest, ASilentSourceStartsWithTheSpeedItsObjectHasThen) {
     listener();
     constexpr float kSpeed = 30;  // m/s away from the listener
     const float away = 343.0f / (343 + kSpeed);
     enum class Moves { EveryFrame, OnlyAsItStarts, LongBefore, Never };
+    enum class Mover { Itself, Parent, Grandparent, NewParent, WatchedParent };
     struct Case {
         const char* name;
-        bool byParent;
+        Mover mover;
         Moves moves;
         float rate;
     };
     const Case cases[] = {
-        {"itself, every frame", false, Moves::EveryFrame, away},
-        {"itself, as it starts", false, Moves::OnlyAsItStarts, away},
-        {"itself, long before", false, Moves::LongBefore, 1},
-        {"standing", false, Moves::Never, 1},
-        {"by its parent, every frame", true, Moves::EveryFrame, away},
-        {"by its parent, as it starts", true, Moves::OnlyAsItStarts, away},
-        {"by its parent, long before", true, Moves::LongBefore, 1},
+        {"itself, every frame", Mover::Itself, Moves::EveryFrame, away},
+        {"itself, as it starts", Mover::Itself, Moves::OnlyAsItStarts, away},
+        {"itself, long before", Mover::Itself, Moves::LongBefore, 1},
+        {"standing", Mover::Itself, Moves::Never, 1},
+        {"by its parent, every frame", Mover::Parent, Moves::EveryFrame, away},
+        {"by its parent, as it starts", Mover::Parent, Moves::OnlyAsItStarts, away},
+        {"by its parent, long before", Mover::Parent, Moves::LongBefore, 1},
+        {"by its grandparent, every frame", Mover::Grandparent, Moves::EveryFrame, away},
+        {"by its grandparent, as it starts", Mover::Grandparent, Moves::OnlyAsItStarts, away},
+        {"by a new parent, every frame", Mover::NewParent, Moves::EveryFrame, away},
+        {"by a new parent, as it starts", Mover::NewParent, Moves::OnlyAsItStarts, away},
+        {"by a new parent, long before", Mover::NewParent, Moves::LongBefore, 1},
+        {"by a parent it cannot watch, every frame", Mover::WatchedParent, Moves::EveryFrame, away},
+        {"by a parent it cannot watch, as it starts", Mover::WatchedParent, Moves::OnlyAsItStarts, away},
     };
     for (const Case& c : cases) {
-        GameObject& parent = tw.create("Car");
-        GameObject& o = tw.create("Horn", c.byParent ? &parent.transform() : nullptr);
-        Transform& moved = c.byParent ? parent.transform() : o.transform();
+        GameObject& car = tw.create("Car");
+        GameObject& body = tw.create("Body", &car.transform());
+        GameObject* old = c.mover == Mover::NewParent ? &tw.create("Trailer") : nullptr;
+        Transform* parent = nullptr;
+        if (c.mover == Mover::Parent || c.mover == Mover::WatchedParent) parent = &car.transform();
+        if (c.mover == Mover::Grandparent) parent = &body.transform();
+        if (old != nullptr) parent = &old->transform();
+        GameObject& o = tw.create("Horn", parent);
+        Transform& moved = c.mover == Mover::Itself ? o.transform() : car.transform();
+        std::array<MoveJournal, Transform::kJournals> others;
+        if (c.mover == Mover::WatchedParent) {
+            for (MoveJournal& j : others) ASSERT_TRUE(car.transform().watch(j));
+        }
         moved.setPosition(Vec3(0, 0, 20));
         auto& s = o.addComponent<AudioSource>();
         s.setClip(sine(440, 2));
         s.setSpatialBlend(1);
         s.setMaxDistance(1000);
+        tw.step(1, kFrame);
+        if (old != nullptr) {
+            // Taken off the trailer onto the car, and the trailer goes in the same frame.
+            o.transform().setParent(&car.transform());
+            tw.scene().destroy(*old);
+        }
         auto step = [&](bool move) {
             if (move) moved.setPosition(moved.position() + Vec3(0, 0, kSpeed * kFrame));
             tw.step(1, kFrame);
@@ -295,7 +322,9 @@ TEST_F(AudioTest, ASilentSourceStartsWithTheSpeedItsObjectHasThen) {
         s.play();
         tw.step(1, kFrame);
         EXPECT_NEAR(s.time(), c.rate * kFrame, 1e-6f) << c.name;
-        tw.scene().destroy(parent);
+        if (c.mover == Mover::WatchedParent)
+            for (MoveJournal& j : others) car.transform().unwatch(j);
+        tw.scene().destroy(car);
         tw.scene().destroy(o);
         tw.step(1, kFrame);
     }
