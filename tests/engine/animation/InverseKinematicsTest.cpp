@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -251,6 +252,43 @@ TEST_F(InverseKinematicsTest, NoPassWhenTheControllerHasItOffOrTheAnimatorIsDisa
     b.setEnabled(false);
     tw.step(3);
     EXPECT_EQ(h.calls, 0);
+}
+
+// Pins every goal to its own spot.
+class FourGoals : public Component {
+public:
+    std::array<Vec3, kIKGoalCount> at{};
+    void onAnimatorIK(int) override {
+        Animator& a = *gameObject().getComponent<Animator>();
+        for (size_t g = 0; g < kIKGoalCount; ++g) {
+            a.setIKPositionWeight(AvatarIKGoal(g), 1);
+            a.setIKPosition(AvatarIKGoal(g), at[g]);
+        }
+    }
+};
+
+// Limbs that hang from the hips bone by bone, unscaled, are solved together, the others
+// (a scaled foot, a joint between two of the limb's) in their turn: all four goals are met.
+TEST_F(InverseKinematicsTest, EveryGoalIsMetHoweverItsLimbHangs) {
+    Animator& a = rig();
+    // The left foot scaled up, and a wrist joint between the right forearm and hand.
+    a.boneTransform(HumanBone::LeftFoot)->setLocalScale(Vec3(1.1f));
+    Transform& hand = *a.boneTransform(HumanBone::RightHand);
+    GameObject& wrist = tw.create("RightWrist", a.boneTransform(HumanBone::RightLowerArm));
+    wrist.transform().setLocalPosition(hand.localPosition() * 0.5f);
+    hand.setParent(&wrist.transform());
+    a.rebind();
+    tw.step();
+
+    auto& goals = a.gameObject().addComponent<FourGoals>();
+    goals.at[size_t(AvatarIKGoal::LeftFoot)] = bone(a, HumanBone::LeftFoot) + Vec3(0.05f, 0.12f, 0.1f);
+    goals.at[size_t(AvatarIKGoal::RightFoot)] = bone(a, HumanBone::RightFoot) + Vec3(-0.04f, 0.1f, 0.15f);
+    goals.at[size_t(AvatarIKGoal::LeftHand)] = bone(a, HumanBone::LeftUpperArm) + Vec3(-0.2f, -0.25f, 0.3f);
+    goals.at[size_t(AvatarIKGoal::RightHand)] = bone(a, HumanBone::RightUpperArm) + Vec3(0.15f, -0.2f, 0.35f);
+    tw.step();
+    const HumanBone ends[] = {HumanBone::LeftFoot, HumanBone::RightFoot, HumanBone::LeftHand, HumanBone::RightHand};
+    for (size_t g = 0; g < kIKGoalCount; ++g)
+        EXPECT_LT(glm::length(bone(a, ends[g]) - goals.at[g]), 0.01f) << humanBoneName(ends[g]);
 }
 
 TEST(TwoBoneIKTest, BadGoalsAndDegenerateLimbsChangeNothing) {
