@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/MeshPairGate.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -42,6 +43,7 @@ PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     CapsuleTriangleAlgorithm::install(*dispatcher_, capsuleTriangle_);
+    MeshPairGate::install(*dispatcher_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     // A collider added to the world is paired with its neighbours in the next step, not at
     // once: loading a scene of thousands of static colliders then costs no overlap queries.
