@@ -61,7 +61,7 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     if (leaf != nullptr && leaf->tree == tree) return;
     if (leaf != nullptr) {
         trees_[size_t(leaf->tree)].remove(leaf->node);
-        wide_[size_t(leaf->tree)].stale = true;
+        changed(leaf->tree);
     } else {
         int index;
         if (free_.empty()) {
@@ -77,14 +77,14 @@ void QueryTrees::file(btCollisionObject& o, int tree) {
     }
     leaf->tree = tree;
     leaf->node = trees_[size_t(tree)].insert(broadphaseBox(o), &o);
-    wide_[size_t(tree)].stale = true;
+    changed(tree);
 }
 
 void QueryTrees::remove(btCollisionObject& o) {
     Leaf* leaf = leafOf(o);
     if (leaf == nullptr) return;
     trees_[size_t(leaf->tree)].remove(leaf->node);
-    wide_[size_t(leaf->tree)].stale = true;
+    changed(leaf->tree);
     free_.push_back(o.getUserIndex2());
     *leaf = Leaf{};
     o.setUserIndex2(-1);
@@ -96,7 +96,7 @@ void QueryTrees::sync(btCollisionObject& o) {
     btDbvtVolume box = broadphaseBox(o);
     if (NotEqual(box, leaf->node->volume)) {
         trees_[size_t(leaf->tree)].update(leaf->node, box);
-        wide_[size_t(leaf->tree)].stale = true;
+        changed(leaf->tree);
     }
 }
 
@@ -131,6 +131,12 @@ void QueryTrees::clear() {
     leaves_.clear();
     free_.clear();
     for (Wide& w : wide_) w.stale = true;
+    filled_ = 0;
+}
+
+void QueryTrees::changed(int t) {
+    wide_[size_t(t)].stale = true;
+    filled_ = trees_[size_t(t)].m_root != nullptr ? filled_ | bit(t) : filled_ & ~bit(t);
 }
 
 void QueryTrees::widen(int t) {
@@ -284,9 +290,8 @@ void QueryTrees::rayTest(uint64_t trees, const btVector3& from, const btVector3&
     // tree's own walk meets what the library's would.
     const bool finite = std::isfinite(inverse.getX()) && std::isfinite(inverse.getY()) && std::isfinite(inverse.getZ());
     const bool grown = !aabbMin.isZero() || !aabbMax.isZero();
-    for (uint64_t left = trees & ((uint64_t(1) << kCount) - 1); left != 0; left &= left - 1) {
+    for (uint64_t left = trees & filled_; left != 0; left &= left - 1) {
         const int t = __builtin_ctzll(left);
-        if (trees_[size_t(t)].m_root == nullptr) continue;
         const btScalar lambdaMax = callback.m_lambda_max;
         if (finite) {
             if (grown) {

@@ -85,6 +85,7 @@ private:
     // The object's leaf index is kept in its user index 2 (-1: not filed).
     Leaf* leafOf(const btCollisionObject& o);
     void listMoving(const btDbvtBroadphase& broadphase);  // marks the moving leaves in moving_
+    void changed(int tree);  // after the tree's leaves or boxes changed
     void widen(int tree);
     int32_t widen(Wide& wide, const btDbvtNode& node, size_t depth);
     // The walks of rayTest: of the wide tree, and of the tree itself (for a segment with an
@@ -97,6 +98,7 @@ private:
 
     std::array<btDbvt, kCount> trees_;
     std::array<Wide, kCount> wide_;
+    uint64_t filled_ = 0;  // a bit for each tree that holds leaves
     std::vector<Leaf> leaves_;
     std::vector<int> free_;
     std::vector<uint64_t> moving_;  // a bit for each leaf whose box may change in the step
