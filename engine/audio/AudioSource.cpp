@@ -23,6 +23,7 @@ void AudioSource::onDisable() {
 
 void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
     if (clip == clip_) return;
+    leaveCoast();
     clip_ = std::move(clip);
     playing_ = false;
     main_ = {};
@@ -30,6 +31,7 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
 
 void AudioSource::play() {
     if (!clip_) return;
+    leaveCoast();
     main_ = {};
     main_.clip = clip_;
     playing_ = true;
@@ -40,7 +42,12 @@ void AudioSource::wake() {
     if (system_ != nullptr && !visited_) system_->wake(*this);
 }
 
+void AudioSource::leaveCoast() {
+    if (coasting_) system_->settle(*this);
+}
+
 void AudioSource::stop() {
+    leaveCoast();
     playing_ = false;
     main_.position = 0;
     oneShots_.clear();
@@ -51,16 +58,19 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
     Playback p;
     p.clip = std::move(clip);
     p.volumeScale = std::isfinite(volumeScale) ? std::clamp(volumeScale, 0.0f, 1.0f) : 1.0f;
+    leaveCoast();
     oneShots_.push_back(std::move(p));
     wake();
 }
 
 float AudioSource::time() const {
-    return clip_ ? float(main_.position / double(clip_->sampleRate())) : 0.0f;
+    const double position = coasting_ ? system_->coastPosition(*this) : main_.position;
+    return clip_ ? float(position / double(clip_->sampleRate())) : 0.0f;
 }
 
 void AudioSource::setTime(float seconds) {
     if (!clip_ || !std::isfinite(seconds)) return;
+    leaveCoast();
     main_.position = std::clamp(double(seconds) * clip_->sampleRate(), 0.0, double(clip_->frames()));
 }
 

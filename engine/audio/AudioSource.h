@@ -47,17 +47,29 @@ public:
 
     // 0..1, higher values are limited to 1
     void setVolume(float volume) {
-        if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
+        if (!std::isfinite(volume)) return;
+        volume = std::clamp(volume, 0.0f, 1.0f);
+        if (coasting_ && volume != volume_) leaveCoast();
+        volume_ = volume;
     }
     float volume() const { return volume_; }
     // Playback rate, 0..10 (2 plays twice as fast, an octave up).
     void setPitch(float pitch) {
-        if (std::isfinite(pitch)) pitch_ = std::clamp(pitch, 0.0f, 10.0f);
+        if (!std::isfinite(pitch)) return;
+        pitch = std::clamp(pitch, 0.0f, 10.0f);
+        if (coasting_ && pitch != pitch_) leaveCoast();
+        pitch_ = pitch;
     }
     float pitch() const { return pitch_; }
-    void setMute(bool mute) { mute_ = mute; }  // silent, but the play position still moves
+    void setMute(bool mute) {  // silent, but the play position still moves
+        if (coasting_ && mute != mute_) leaveCoast();
+        mute_ = mute;
+    }
     bool mute() const { return mute_; }
-    void setLoop(bool loop) { loop_ = loop; }
+    void setLoop(bool loop) {
+        if (coasting_ && loop != loop_) leaveCoast();
+        loop_ = loop;
+    }
     bool loop() const { return loop_; }
     // Starts the clip from its beginning (restarts it when playing); without a clip
     // nothing happens.
@@ -130,7 +142,12 @@ private:
     bool visited_ = false;
     bool hosted_ = false;  // on its object's host (enabled on an active object)
     bool followed_ = false;
-    void wake();  // tells the mixer it may play from now on
+    // Muted and looping with its object and the listener still, its play position moves
+    // on in the mixer's list of coasting sources (at coastIndex_), without a visit.
+    bool coasting_ = false;
+    size_t coastIndex_ = 0;
+    void wake();        // tells the mixer it may play from now on
+    void leaveCoast();  // back to the visited sources, its play position taken back
 };
 
 }  // namespace engine

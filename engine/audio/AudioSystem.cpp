@@ -108,6 +108,7 @@ void AudioSystem::sceneUnloading(Scene& /*scene*/) {
 }
 
 void AudioSystem::forgetSources() {
+    while (!coasting_.empty()) settle(*coasting_.back().source);
     for (auto& [transform, host] : hosts_)
         for (AudioSource* s : host->sources) s->system_ = nullptr, s->visited_ = false, s->hosted_ = false;
     for (const Ref<AudioSource>& r : unhosted_)
@@ -136,6 +137,7 @@ void AudioSystem::add(AudioSource& source) {
 
 void AudioSystem::remove(AudioSource& source) {
     if (source.system_ != this) return;
+    if (source.coasting_) settle(source);
     const HandleId id = source.id();
     auto same = [&](const Ref<AudioSource>& r) { return r.id() == id; };
     if (source.hosted_)
@@ -226,6 +228,17 @@ void AudioSystem::wake(AudioSource& source) {
     woken_.emplace_back(source);
 }
 
+double AudioSystem::coastPosition(const AudioSource& source) const { return coasting_[source.coastIndex_].position; }
+
+void AudioSystem::settle(AudioSource& source) {
+    source.main_.position = coasting_[source.coastIndex_].position;
+    source.coasting_ = false;
+    coasting_[source.coastIndex_] = coasting_.back();
+    coasting_[source.coastIndex_].source->coastIndex_ = source.coastIndex_;
+    coasting_.pop_back();
+    woken_.emplace_back(source);  // still marked visited
+}
+
 void AudioSystem::add(AudioListener& listener) {
     for (const auto& r : listeners_)
         if (r.id() == listener.id()) return;
@@ -300,6 +313,22 @@ void AudioSystem::mix(size_t frames, float seconds) {
     });
     for (Host* host : movedHosts_)
         if (!stillChained(*host)) followAgain(*host);
+    // The coasting sources move their play positions on, as a visit would; those whose
+    // object moved, and all of them when the listener moves, are visited again from this
+    // block on.
+    if (!coasting_.empty()) {
+        if (listenerVel != Vec3(0)) {
+            while (!coasting_.empty()) settle(*coasting_.back().source);
+        } else {
+            for (Host* host : movedHosts_)
+                for (AudioSource* s : host->sources)
+                    if (s->coasting_) settle(*s);
+        }
+        for (Coast& c : coasting_) {
+            c.position += c.step * double(frames);
+            if (!(c.position < c.frames)) c.position = std::fmod(c.position, c.frames);
+        }
+    }
     // The sources woken since the last block join those visited, in the sources' order.
     if (!woken_.empty()) {
         auto gone = [](const Ref<AudioSource>& r) { return r.get() == nullptr; };
@@ -351,9 +380,13 @@ void AudioSystem::mix(size_t frames, float seconds) {
         const float blend = s->spatialBlend_;
         const float gain = s->mute_ ? 0.0f : s->volume_ * settings_.masterVolume;
         float left = 1, right = 1, rate = s->pitch_;
+        // While its object and the listener stay where they are, its pitch is not shifted
+        // (for an object or listener at an infinite place the shift is undefined).
+        bool steadyPitch = true;
         if (blend > 0) {
             const Vec3 offset = pos - listenerPos;
             const float distance = glm::length(offset);
+            steadyPitch = std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z) && std::isfinite(distance);
             // A silent source (muted, or at volume 0: a parked car's engine) has no level to
             // pan; its pitch still moves its play position.
             if (gain != 0) {
@@ -416,6 +449,16 @@ void AudioSystem::mix(size_t frames, float seconds) {
             s->main_.position = 0;
         }
         std::erase_if(s->oneShots_, [&](AudioSource::Playback& p) { return !run(p, false); });
+        // Heard by nobody and looping on its own, it coasts from the next block on.
+        if (gain == 0 && s->playing_ && s->loop_ && s->oneShots_.empty() && s->followed_ && steadyPitch &&
+            listenerVel == Vec3(0)) {
+            const AudioClip& clip = *s->main_.clip;
+            s->coasting_ = true;
+            s->coastIndex_ = coasting_.size();
+            coasting_.push_back({s, s->main_.position, double(s->pitch_) * clip.sampleRate() / outRate,
+                                 double(clip.frames())});
+            --kept;
+        }
     }
     visited_.resize(kept);
     // The silent sources of the objects that moved.

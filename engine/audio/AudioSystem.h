@@ -102,6 +102,9 @@ private:
     void remove(AudioListener& listener);
     // The source is visited from the next block on (until a block finds it silent).
     void wake(AudioSource& source);
+    // A coasting source's play position, and its way back to the visited sources.
+    double coastPosition(const AudioSource& source) const;
+    void settle(AudioSource& source);
     // Lets go of every source and object (scene unloading, shutdown).
     void forgetSources();
     void host(AudioSource& source);
@@ -134,6 +137,16 @@ private:
     // out from the parents' poses.
     MoveJournal moves_;
     uint64_t block_ = 0;  // blocks mixed
+    // Playing sources whose every block would only move their play position by the same
+    // step (muted, looping, their object and the listener still: a parked car's engine),
+    // in no order that matters: they add nothing to the mix.
+    struct Coast {
+        AudioSource* source;
+        double position;  // frames of its clip
+        double step;      // frames of its clip per mixed frame
+        double frames;    // of its clip
+    };
+    std::vector<Coast> coasting_;
     std::vector<Ref<AudioSource>> visited_;  // visited in the next block, in the sources' order
     std::vector<Ref<AudioSource>> woken_;    // to join visited_ at the next block
     std::vector<Host*> movedHosts_;          // of the current block

@@ -330,6 +330,68 @@ TEST_F(AudioTest, ASilentSourceStartsWithTheSpeedItsObjectHasThen) {
     }
 }
 
+// A muted looping source whose object and listener stand still moves its play position on
+// without being visited; it keeps the very play position of one visited in every block
+// (on an object the mixer cannot follow, every journal slot of it taken) through uneven
+// frames, its clip's wraps, and whatever makes it visited again: its object or the
+// listener moving, its pitch, volume, mute or loop changed, a one-shot, its time read or
+// set, a restart, a stop.
+TEST_F(AudioTest, AMutedSourceStandingStillKeepsItsPlayPosition) {
+    AudioListener& ears = listener(Vec3(0, 0, -5));
+    struct Pair {
+        GameObject* object;
+        AudioSource* source;
+    };
+    std::array<MoveJournal, Transform::kJournals> others;
+    auto make = [&](bool followed) {
+        GameObject& o = tw.create("Engine");
+        o.transform().setPosition(Vec3(3, 0, 10));
+        if (!followed)
+            for (MoveJournal& j : others) o.transform().watch(j);
+        auto& s = o.addComponent<AudioSource>();
+        s.setClip(sine(220, 0.05f));  // wraps every few frames
+        s.setLoop(true);
+        s.setSpatialBlend(1);
+        s.setDopplerLevel(5);
+        s.setMute(true);
+        s.setPitch(0.7f);
+        s.play();
+        return Pair{&o, &s};
+    };
+    const Pair still = make(true), visited = make(false);
+    using Event = void (*)(Pair&, AudioListener&);
+    const std::vector<std::pair<int, Event>> events = {
+        {40, [](Pair& p, AudioListener&) { p.source->setPitch(1.3f); }},
+        {60, [](Pair& p, AudioListener&) { p.source->setMute(false); }},
+        {61, [](Pair& p, AudioListener&) { p.source->setMute(true); }},
+        {80, [](Pair& p, AudioListener&) { p.source->setVolume(0.25f); }},
+        {100, [](Pair& p, AudioListener&) { p.source->playOneShot(p.source->clip(), 0.5f); }},
+        {120, [](Pair& p, AudioListener&) { p.object->transform().setPosition(Vec3(3, 0, 12)); }},
+        {140, [](Pair&, AudioListener& l) { l.transform().setPosition(Vec3(0, 0, -4)); }},
+        {160, [](Pair& p, AudioListener&) { p.source->setTime(0.01f); }},
+        {180, [](Pair& p, AudioListener&) { p.source->setLoop(false); }},
+        {181, [](Pair& p, AudioListener&) { p.source->setLoop(true); }},
+        {200, [](Pair& p, AudioListener&) { p.source->play(); }},
+        {220, [](Pair& p, AudioListener&) { p.source->stop(); }},
+        {221, [](Pair& p, AudioListener&) { p.source->play(); }},
+    };
+    size_t next = 0;
+    for (int frame = 0; frame < 260; ++frame) {
+        for (; next < events.size() && events[next].first == frame; ++next) {
+            Pair a = still, b = visited;
+            events[next].second(a, ears);
+            events[next].second(b, ears);
+        }
+        tw.step(1, frame % 3 == 0 ? kFrame : 1.0f / 47.0f);
+        if (frame % 7 == 0) {
+            ASSERT_EQ(still.source->time(), visited.source->time()) << "frame " << frame;
+        }
+        ASSERT_EQ(still.source->isPlaying(), visited.source->isPlaying()) << "frame " << frame;
+    }
+    EXPECT_EQ(still.source->time(), visited.source->time());
+    for (MoveJournal& j : others) visited.object->transform().unwatch(j);
+}
+
 TEST_F(AudioTest, PositionalSourcesArePannedByTheirDirectionWithConstantPower) {
     // The world is left-handed with Y up: a listener facing +Z has -X on its left; turned
     // to face +X, its left is +Z.
