@@ -49,9 +49,7 @@ std::unique_ptr<MeshTree> MeshTree::of(btBvhTriangleMeshShape& shape) {
     return tree;
 }
 
-bool g_scratchLibraryOnly = false;
 const MeshTree* MeshTree::find(const btCollisionShape& shape) {
-    if (g_scratchLibraryOnly) return nullptr;
     return shape.getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE ? static_cast<const MeshTree*>(shape.getUserPointer())
                                                                 : nullptr;
 }
