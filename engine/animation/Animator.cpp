@@ -19,6 +19,19 @@ namespace {
 const std::string kEmpty;
 
 bool isFinite(float v) { return std::isfinite(v); }
+
+// Whether a world matrix only turns and scales evenly, to within float rounding (a rider
+// seated on a bike carries a scale a few ulps off 1 from the seating): no uneven scale,
+// no skew, no mirroring. The world poses of the bones hanging unscaled below it then
+// follow with quaternions and that one scale.
+bool scalesEvenly(const Mat4& m) {
+    const Vec3 x(m[0]), y(m[1]), z(m[2]);
+    const float xx = glm::dot(x, x);
+    const float tolerance = 1e-5f * xx;
+    return std::abs(glm::dot(y, y) - xx) <= tolerance && std::abs(glm::dot(z, z) - xx) <= tolerance &&
+           std::abs(glm::dot(x, y)) <= tolerance && std::abs(glm::dot(x, z)) <= tolerance &&
+           std::abs(glm::dot(y, z)) <= tolerance && glm::dot(glm::cross(x, y), z) > 0;
+}
 }  // namespace
 
 Animator::Animator() = default;
@@ -409,13 +422,16 @@ void Animator::solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs) {
     if (ik_.bodyRotationSet) hips->setRotation(ik_.bodyRotation);
 
     // World poses of the bones worked out from the hips down with quaternions, which is
-    // much cheaper than rebuilding each bone's world matrix. It holds for bones that
-    // hang from their rig parent unscaled, as the rig builder makes them; any other bone
-    // is read from its transform. Worked out only once a goal needs them.
+    // much cheaper than rebuilding each bone's world matrix. It holds for a bone whose
+    // world matrix is its world rotation times the hips' even world scale: the hips when
+    // they scale evenly, and a bone hanging unscaled from its rig parent when the parent
+    // is such a bone, as the rig builder makes them. Any other bone is read from its
+    // transform, and so are all the bones below it. Worked out only once a goal needs them.
     struct WorldPose {
         Vec3 position;
         Quat rotation;
         bool known = false;
+        bool evenlyScaled = false;  // world matrix = rotation times `scale`
     };
     std::array<WorldPose, kHumanBoneCount> world;
     float scale = 1;
@@ -423,11 +439,9 @@ void Animator::solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs) {
     auto prepare = [&] {
         const Mat4& hipsMatrix = hips->localToWorld();
         scale = glm::length(Vec3(hipsMatrix[0]));
-        world[size_t(HumanBone::Hips)] = {Vec3(hipsMatrix[3]), hips->rotation(), true};
+        world[size_t(HumanBone::Hips)] = {Vec3(hipsMatrix[3]), hips->rotation(), true, scalesEvenly(hipsMatrix)};
         prepared = true;
     };
-    // A bone that hangs from its rig parent unscaled: its world pose follows from the
-    // parent's with quaternions.
     auto hangsFromRigParent = [&](HumanBone b) {
         const Transform* t = boneTransform(b);
         return t->parent() == boneTransform(humanBoneParent(b)) && t->localScale() == Vec3(1);
@@ -438,17 +452,21 @@ void Animator::solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs) {
         Transform* t = boneTransform(b);
         if (hangsFromRigParent(b)) {
             const WorldPose& p = self(humanBoneParent(b), self);
-            w = {p.position + p.rotation * (t->localPosition() * scale), p.rotation * t->localRotation(), true};
-        } else {
-            w = {t->position(), t->rotation(), true};
+            if (p.evenlyScaled) {
+                w = {p.position + p.rotation * (t->localPosition() * scale), p.rotation * t->localRotation(), true,
+                     true};
+                return w;
+            }
         }
+        w = {t->position(), t->rotation(), true, false};
         return w;
     };
-    // Whether every bone from `b` up to the hips hangs from its rig parent unscaled.
+    // Whether every bone from `b` up to the hips hangs from its rig parent unscaled, and
+    // the hips scale evenly.
     auto hangsFromHips = [&](HumanBone b) {
         for (; b != HumanBone::Hips; b = humanBoneParent(b))
             if (!hangsFromRigParent(b)) return false;
-        return true;
+        return world[size_t(HumanBone::Hips)].evenlyScaled;
     };
 
     // Limbs that hang from the hips bone by bone are gathered with where they hang, and
@@ -487,9 +505,9 @@ void Animator::solveIK(std::array<TwoBoneIK::Limb, kIKGoalCount>& limbs) {
             TwoBoneIK::solve(*upper, *lower, *end, solve);
             continue;
         }
+        if (!prepared) prepare();
         const bool fromHips = hangsFromHips(chain[2]);
         if (!fromHips) solveGathered();
-        if (!prepared) prepare();
         TwoBoneIK::Limb& limb = limbs[gathered++];
         limb.upper = upper;
         limb.lower = lower;

@@ -291,6 +291,73 @@ TEST_F(InverseKinematicsTest, EveryGoalIsMetHoweverItsLimbHangs) {
         EXPECT_LT(glm::length(bone(a, ends[g]) - goals.at[g]), 0.01f) << humanBoneName(ends[g]);
 }
 
+// Whatever scales the bones or the character carry, the animator solves a limb from the
+// world poses its transforms have: its joints end where the same goal solved on the
+// transforms of a twin rig puts them, and where the limb stays rigid, on the goal.
+TEST(InverseKinematicsScaleTest, ALimbIsSolvedFromTheWorldPosesItsTransformsHave) {
+    struct Case {
+        const char* what;
+        AvatarIKGoal goal;
+        HumanBone scaledBone;
+        Vec3 boneScale, characterScale;
+        bool rigid;  // no uneven scale above a joint the solver turns: the goal is met
+    };
+    const Case cases[] = {
+        {"unscaled rig", AvatarIKGoal::LeftFoot, HumanBone::Hips, Vec3(1), Vec3(1), true},
+        {"shin scaled, the foot hangs from it", AvatarIKGoal::LeftFoot, HumanBone::LeftLowerLeg, Vec3(1.3f), Vec3(1), true},
+        {"thigh scaled, two joints above the foot", AvatarIKGoal::RightFoot, HumanBone::RightUpperLeg, Vec3(1.25f), Vec3(1), true},
+        {"spine scaled, above the whole arm", AvatarIKGoal::RightHand, HumanBone::Spine, Vec3(1.2f), Vec3(1), true},
+        {"shin scaled unevenly", AvatarIKGoal::LeftFoot, HumanBone::LeftLowerLeg, Vec3(1.2f, 0.8f, 1.1f), Vec3(1), true},
+        {"upper arm scaled unevenly", AvatarIKGoal::LeftHand, HumanBone::LeftUpperArm, Vec3(0.9f, 1.3f, 1.1f), Vec3(1), false},
+        {"character scaled evenly", AvatarIKGoal::LeftFoot, HumanBone::Hips, Vec3(1), Vec3(1.15f), true},
+        {"character a few ulps off 1, as seated", AvatarIKGoal::LeftHand, HumanBone::Hips, Vec3(1), Vec3(1.00000012f, 1, 1.00000012f), true},
+        {"hips scaled evenly", AvatarIKGoal::RightHand, HumanBone::Hips, Vec3(0.9f), Vec3(1), true},
+        {"character scaled unevenly", AvatarIKGoal::RightFoot, HumanBone::Hips, Vec3(1), Vec3(1, 1.2f, 0.9f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimationFixture f;
+        auto rig = [&](const char* name) -> Animator& {
+            Animator& a = f.character(AnimationFixture::restController(), Vec3(2, 0, -1), 30, name);
+            a.transform().setLocalScale(c.characterScale);
+            a.boneTransform(c.scaledBone)->setLocalScale(c.boneScale);
+            return a;
+        };
+        Animator& solved = rig("Solved");
+        Animator& twin = rig("Twin");
+        f.tw.step();
+        const auto chain = ikChain(c.goal);
+        const bool leg = c.goal == AvatarIKGoal::LeftFoot || c.goal == AvatarIKGoal::RightFoot;
+        TwoBoneIK::Goal goal;
+        goal.position = solved.boneTransform(chain[2])->position() +
+                        (leg ? Vec3(0.05f, 0.15f, 0.12f) : Vec3(0.1f, 0.15f, 0.2f));
+        goal.rotation = math::euler(20, -40, 10);
+        goal.rotationWeight = 1;
+        goal.bendHint = leg ? twin.transform().forward() : -twin.transform().forward();
+
+        GameObject& target = f.tw.create("Target");
+        target.transform().setPositionAndRotation(goal.position, goal.rotation);
+        auto& pin = solved.gameObject().addComponent<GoalToTarget>();
+        pin.goal = c.goal;
+        pin.target = &target.transform();
+        pin.rotationWeight = 1;
+        f.tw.step();
+        TwoBoneIK::solve(*twin.boneTransform(chain[0]), *twin.boneTransform(chain[1]), *twin.boneTransform(chain[2]), goal);
+
+        for (HumanBone b : chain) {
+            const Transform& s = *solved.boneTransform(b);
+            const Transform& t = *twin.boneTransform(b);
+            EXPECT_LT(glm::length(s.position() - t.position()), 1e-5f) << humanBoneName(b);
+            EXPECT_LT(math::angle(s.rotation(), t.rotation()), 0.01f) << humanBoneName(b);
+        }
+        const Transform& end = *solved.boneTransform(chain[2]);
+        if (c.rigid) {
+            EXPECT_LT(glm::length(end.position() - goal.position), 1e-4f);
+        }
+        EXPECT_LT(math::angle(end.rotation(), goal.rotation), 0.01f);
+    }
+}
+
 TEST(TwoBoneIKTest, BadGoalsAndDegenerateLimbsChangeNothing) {
     testing_support::TestWorld tw;
     GameObject& upper = tw.create("Upper");
