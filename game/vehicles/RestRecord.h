@@ -104,10 +104,16 @@ public:
         bool matches() const { return same_ && at_ == end_; }
 
     private:
+        // A run of bytes of a length known only now (a list, a text), word by word too.
         bool take(const void* data, size_t n) {
-            if (size_t(end_ - at_) < n || std::memcmp(at_, data, n) != 0) return false;
+            if (size_t(end_ - at_) < n) return false;
+            const auto* b = static_cast<const unsigned char*>(data);
+            uint64_t differ = 0;
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) differ |= differingBits<8>(at_ + i, b + i);
+            for (; i < n; ++i) differ |= differingBits<1>(at_ + i, b + i);
             at_ += n;
-            return true;
+            return differ == 0;
         }
 
         const unsigned char* at_;

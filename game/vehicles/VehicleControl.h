@@ -136,6 +136,7 @@ private:
     void unwatchRest();
     bool posesAlive() const;
     void swingWheels();
+    void easeRevsAtRest();
     void recordOwn(RestRecord& r) const;
     template <class Sink>
     void addPublicValues(Sink& sink) const;
@@ -204,6 +205,10 @@ private:
     engine::MoveJournal restMoves_;
     std::vector<engine::Ref<engine::Transform>> restWatched_;
     RestRecord restOwn_;      // the controller's own values at rest
+    // At rest: the revs (motorRPM, wantedRPM) as the last easing left them, and whether
+    // it left them unchanged.
+    bool revsStill_ = false;
+    std::array<float, 2> stillRevs_{};
     RestRecord restBefore_, restAfter_, restModelsBefore_, restModelsAfter_;
     // A wheel model's pose as this physics step wrote it, to the bit.
     struct ModelWrite {

@@ -23,11 +23,7 @@ constexpr int kRestRetrySteps = 25;  // physics steps between two looks at a par
 void VehicleControl::fixedUpdate() {
     if (resting_ && stillAtRest()) {
         if (cycle_.resting) swingWheels();
-        // The engine's revs and the revs the throttle asks for still ease toward zero at
-        // rest, as every step would ease them; nothing else reads them while the car is
-        // parked with the throttle and hand brake released.
-        easeWantedRPM();
-        easeMotorRPM(0);
+        easeRevsAtRest();
         return;
     }
     leaveRest();
@@ -75,8 +71,24 @@ void VehicleControl::fixedUpdate() {
     restRetry_ = kRestRetrySteps;
 }
 
+// The engine's revs and the revs the throttle asks for still ease toward zero at rest, as
+// every step would ease them; nothing else reads them while the car is parked with the
+// throttle and hand brake released. Once an easing left both as they were they stay so
+// (what they ease by holds still at rest): the engine's revs end on a tiny value below the
+// smallest normal float that the easing keeps, whose working out costs most processors
+// a hundred times a normal one. Only revs set from outside are eased on again.
+void VehicleControl::easeRevsAtRest() {
+    if (revsStill_ && sameBits(motorRPM, stillRevs_[0]) && sameBits(wantedRPM, stillRevs_[1])) return;
+    const std::array<float, 2> before{motorRPM, wantedRPM};
+    easeWantedRPM();
+    easeMotorRPM(0);
+    stillRevs_ = {motorRPM, wantedRPM};
+    revsStill_ = sameBits(before, stillRevs_);
+}
+
 void VehicleControl::comeToRest() {
     cycle_.pending = false;
+    revsStill_ = false;
     // A car whose poses cannot all be followed is worked out step by step.
     if (!watchRest()) {
         cycle_.resting = false;

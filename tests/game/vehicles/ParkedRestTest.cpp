@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,29 @@ TEST(ParkedRest, AParkedCarAtRestThatIsHitWakesAndIsPushed) {
     ASSERT_TRUE(run.restedBefore);
     EXPECT_EQ(run.steps.front().speed, 0);
     EXPECT_GT(run.steps.back().speed, 1);
+}
+
+// At rest the revs ease on as every step eases them, down to the tiny value below the
+// normal floats that the engine's revs end on; revs set from outside then are eased on.
+TEST(ParkedRest, AParkedCarAtRestEasesItsRevsOnWhoeverSetsThem) {
+    CarScene cs;
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {kStillX, 0, 20});
+    cs.steps(kParkedSteps);
+    ASSERT_TRUE(parked.resting());
+    const float tiny = 7 * std::numeric_limits<float>::denorm_min();
+    parked.motorRPM = tiny;  // where the engine's easing (x 0.95) stays
+    parked.wantedRPM = 0;
+    cs.steps(3);
+    EXPECT_EQ(parked.motorRPM, tiny);
+    EXPECT_EQ(parked.wantedRPM, 0);
+    for (const float revs : {500.0f, 100.0f}) {
+        parked.motorRPM = revs;
+        parked.wantedRPM = revs / 10;
+        cs.steps(2);
+        EXPECT_EQ(parked.motorRPM, revs * 0.95f * 0.95f) << revs;
+        EXPECT_EQ(parked.wantedRPM, revs / 10 * 0.9f * 0.9f) << revs;
+        EXPECT_TRUE(parked.resting());
+    }
 }
 
 // Switched off, a car leaves its rest and comes to rest again once switched on; destroyed
