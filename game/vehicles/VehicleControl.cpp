@@ -429,7 +429,7 @@ void VehicleControl::updateLights() {
     auto fade = [](engine::Light& l, float target) {
         const float intensity = math::moveTowards(l.intensity(), target, kLightRate);
         if (!sameBits(intensity, l.intensity())) l.setIntensity(intensity);
-        l.setEnabled(l.intensity() != 0);
+        if (const bool lit = l.intensity() != 0; l.enabled() != lit) l.setEnabled(lit);
     };
     const float brakeTarget = brake || accel < 0 || speed < 1 ? kLightOn : 0.0f;
     const float reverseTarget = speed > 2 && currentGear == 0 ? kLightOn : 0.0f;

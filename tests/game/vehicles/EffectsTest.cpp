@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -59,6 +60,29 @@ TEST(Lights, BrakeLightsFadeInAndOutOver16Steps) {
     h.step(30);
     EXPECT_FLOAT_EQ(l.intensity(), 0);
     EXPECT_FALSE(l.enabled());
+}
+
+// The light lists are the designer's: a light put in (or moved between the lists) is the
+// one the next step fades, and the one it took the place of is left as it was.
+TEST(Lights, ALightPutInTheListsIsTheOneTheNextStepFades) {
+    HangingCar h(VehicleStatus::EmptyOn);  // standing with the engine on: brake lights glow
+    CarLights& lights = h.car->carLights;
+    h.step(0, 20);
+    engine::Light& before = *lights.brakeLights[0];
+    engine::Light& reverse = *lights.reverseLights[0];
+    ASSERT_FLOAT_EQ(before.intensity(), 8);
+    ASSERT_FLOAT_EQ(reverse.intensity(), 0);
+    engine::Light& fresh = h.cs.scene().createObject("spare").addComponent<engine::Light>();
+    fresh.setIntensity(0);
+    lights.brakeLights[0] = &fresh;
+    // Swapped between the lists: the reverse light brakes, the brake light reverses.
+    std::swap(lights.brakeLights[1], lights.reverseLights[0]);
+    engine::Light& nowReverse = *lights.reverseLights[0];
+    h.step(0);
+    EXPECT_FLOAT_EQ(fresh.intensity(), 0.5f);
+    EXPECT_FLOAT_EQ(before.intensity(), 8);
+    EXPECT_FLOAT_EQ(reverse.intensity(), 0.5f);
+    EXPECT_FLOAT_EQ(nowReverse.intensity(), 7.5f);
 }
 
 TEST(Lights, WhichLightsGlow) {

@@ -117,6 +117,11 @@ TEST(VehicleSetup, MissingRequiredReferencesSkipTheStepWithOneLine) {
          "fixedUpdate"},
         {"a wheel collider destroyed", [](VehicleControl& vc) { vc.scene().destroy(*vc.wheels()[2].collider); },
          "fixedUpdate"},
+        {"the boost sound destroyed", [](VehicleControl& vc) { vc.scene().destroy(*vc.carSounds.nitro); },
+         "fixedUpdate"},
+        {"a brake light destroyed",
+         [](VehicleControl& vc) { vc.scene().destroyImmediate(vc.carLights.brakeLights[1]->gameObject()); },
+         "fixedUpdate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
