@@ -134,7 +134,7 @@ private:
     void leaveRest();
     bool watchRest();
     void unwatchRest();
-    bool posesAlive() const;
+    bool posesAlive();
     void swingWheels();
     void easeRevsAtRest();
     void recordOwn(RestRecord& r) const;
@@ -191,6 +191,9 @@ private:
     };
     std::array<WheelTargets, kWheelCount> wheelTargets_{};
     std::optional<uint64_t> wheelTargetsAt_;  // engine::handleReleases() when resolved; none: resolve again
+    // At rest: engine::handleReleases() when the wheel models and steering wheel were last
+    // found alive (none: look again).
+    std::optional<uint64_t> posesAliveAt_;
     bool wheelTargetsKept() const { return wheelTargetsAt_ == engine::handleReleases(); }
     // The steering wheel's angles and turn as last written, so that an unchanged one is not
     // worked out and written again every step (a parked car's).

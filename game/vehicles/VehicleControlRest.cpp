@@ -96,6 +96,7 @@ void VehicleControl::comeToRest() {
         return;
     }
     resting_ = true;
+    posesAliveAt_.reset();
     recordOwn(restOwn_);
 }
 
@@ -169,11 +170,15 @@ bool VehicleControl::wheelsStill(const StepParts& parts) const {
 }
 
 // The wheel models and the steering wheel are still there (a destroyed one that had not
-// moved since the last look leaves no trace in restMoves_).
-bool VehicleControl::posesAlive() const {
+// moved since the last look leaves no trace in restMoves_): looked up again only once
+// something anywhere was destroyed. A steering wheel given from outside ends the rest.
+bool VehicleControl::posesAlive() {
+    if (posesAliveAt_ == engine::handleReleases()) return true;
     for (const WheelData& w : wheelData)
         if (w.wheelModel.get() == nullptr) return false;
-    return !carSetting.carSteer.isSet() || carSetting.carSteer.get() != nullptr;
+    if (carSetting.carSteer.isSet() && carSetting.carSteer.get() == nullptr) return false;
+    posesAliveAt_ = engine::handleReleases();
+    return true;
 }
 
 // What can change the outcome of a step of a car at rest: its body woken (hit, pushed,
