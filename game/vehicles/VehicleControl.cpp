@@ -189,7 +189,7 @@ VehicleControl::StepParts VehicleControl::requireForStep(bool physicsStep) {
 // Frame step and gears
 
 void VehicleControl::update() {
-    const StepParts parts = requireForStep(false);
+    const StepParts parts = resting_ ? restFrameParts() : requireForStep(false);
     AIVehicle& ai = *parts.ai;
     engine::AudioSource& engineSource = *parts.engineSource;
     engine::AudioSource& nitroSource = *parts.nitro;

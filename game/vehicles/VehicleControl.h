@@ -135,6 +135,7 @@ private:
     bool watchRest();
     void unwatchRest();
     bool posesAlive();
+    StepParts restFrameParts();
     void swingWheels();
     void easeRevsAtRest();
     void recordOwn(RestRecord& r) const;
@@ -194,6 +195,19 @@ private:
     // At rest: engine::handleReleases() when the wheel models and steering wheel were last
     // found alive (none: look again).
     std::optional<uint64_t> posesAliveAt_;
+    // At rest: a frame's parts as last looked up, the handles they came from and
+    // engine::handleReleases() then (none: look them up again).
+    struct RestFrame {
+        struct Handles {
+            engine::Ref<AIVehicle> ai;
+            engine::Ref<engine::RigidBody> body;
+            engine::Ref<engine::AudioSource> engine, nitro;
+        };
+        StepParts parts;
+        Handles handles;
+        std::optional<uint64_t> at;
+    };
+    RestFrame restFrame_;
     bool wheelTargetsKept() const { return wheelTargetsAt_ == engine::handleReleases(); }
     // The steering wheel's angles and turn as last written, so that an unchanged one is not
     // worked out and written again every step (a parked car's).

@@ -97,6 +97,7 @@ void VehicleControl::comeToRest() {
     }
     resting_ = true;
     posesAliveAt_.reset();
+    restFrame_.at.reset();
     recordOwn(restOwn_);
 }
 
@@ -179,6 +180,20 @@ bool VehicleControl::posesAlive() {
     if (carSetting.carSteer.isSet() && carSetting.carSteer.get() == nullptr) return false;
     posesAliveAt_ = engine::handleReleases();
     return true;
+}
+
+// The parts a frame of a car at rest works on: looked up again only once something
+// anywhere was destroyed or one of their handles was set anew; its gears are checked every
+// frame, as every frame's look-up checks them.
+VehicleControl::StepParts VehicleControl::restFrameParts() {
+    const RestFrame::Handles handles{aiVehicle.ref(), body.ref(), carSounds.IdleEngine.ref(), carSounds.nitro.ref()};
+    const bool gearKnown = currentGear >= 0 && size_t(currentGear) < carSetting.gears.size();
+    if (!gearKnown || restFrame_.at != engine::handleReleases() || !sameBits(restFrame_.handles, handles)) {
+        restFrame_.parts = requireForStep(false);  // throws for a missing one
+        restFrame_.handles = handles;
+        restFrame_.at = engine::handleReleases();
+    }
+    return restFrame_.parts;
 }
 
 // What can change the outcome of a step of a car at rest: its body woken (hit, pushed,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
@@ -190,6 +191,26 @@ TEST(ParkedRest, AParkedCarAtRestEasesItsRevsOnWhoeverSetsThem) {
         EXPECT_EQ(parked.motorRPM, revs * 0.95f * 0.95f) << revs;
         EXPECT_EQ(parked.wantedRPM, revs / 10 * 0.9f * 0.9f) << revs;
         EXPECT_TRUE(parked.resting());
+    }
+}
+
+// A car at rest mutes its engine and boost sounds every frame as a parked car does, also
+// sounds given to it anew while it rests.
+TEST(ParkedRest, AParkedCarAtRestMutesTheSoundsItIsGiven) {
+    CarScene cs;
+    VehicleControl& parked = cs.addCar(VehicleStatus::EmptyOff, {kStillX, 0, 20});
+    cs.steps(kParkedSteps);
+    ASSERT_TRUE(parked.resting());
+    for (const bool engineSound : {true, false}) {
+        auto& fresh = parked.gameObject().addComponent<engine::AudioSource>();
+        (engineSound ? parked.carSounds.IdleEngine : parked.carSounds.nitro) = &fresh;
+        cs.steps(1);
+        EXPECT_TRUE(fresh.mute()) << (engineSound ? "engine" : "boost");
+        cs.steps(50);
+        EXPECT_TRUE(parked.resting());
+        fresh.setMute(false);
+        cs.steps(1);
+        EXPECT_TRUE(fresh.mute()) << (engineSound ? "engine" : "boost");
     }
 }
 
