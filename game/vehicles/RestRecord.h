@@ -63,7 +63,8 @@ public:
     }
 
     bool operator==(const RestRecord& other) const {
-        return size_ == other.size_ && std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0;
+        // A record never grown holds no bytes to compare (and no buffer).
+        return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0);
     }
 
     // Walks a record, comparing the values added to it with the recorded ones in the same
