@@ -213,10 +213,11 @@ BENCH_COMPARE(BM_VehicleControlCars, BM_FixedTorqueCars, 1.25);
 // The brake torque the controller holds on every wheel of a car with the throttle
 // released (its engine brake).
 constexpr float kParkedBrake = 1000;
-// Both kinds of parked cars settle and their bodies sleep within about 180 frames: the
-// measured frames are those of cars at rest (the counter "asleep", the share of sleeping
-// bodies at the end, says so).
-constexpr int kParkedWarmUpFrames = 300;
+// Both kinds of parked cars settle and their bodies sleep within about 180 frames, and the
+// controller's grip easing has let go of the tyres by about frame 480: the measured frames
+// are those of cars at rest, as a car parked in the city spends nearly all its time (the
+// counter "asleep", the share of sleeping bodies at the end, says so).
+constexpr int kParkedWarmUpFrames = 600;
 
 void BM_BareParkedCars(benchmark::State& state) {
     Scene100 s;
