@@ -5,6 +5,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include "engine/physics/ClosestOnTriangle.h"
+
 namespace engine::physics_detail {
 
 namespace {
@@ -14,27 +16,6 @@ namespace {
 constexpr btScalar kClear = 0.01f;
 
 btScalar clamp01(btScalar x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
-
-// The point of triangle abc closest to p (each region of the triangle tested in turn).
-btVector3 closestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
-    const btVector3 ab = b - a, ac = c - a, ap = p - a;
-    const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
-    if (d1 <= 0 && d2 <= 0) return a;
-    const btVector3 bp = p - b;
-    const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
-    if (d3 >= 0 && d4 <= d3) return b;
-    const btScalar vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-    const btVector3 cp = p - c;
-    const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
-    if (d6 >= 0 && d5 <= d6) return c;
-    const btScalar vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-    const btScalar va = d3 * d6 - d5 * d4;
-    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const btScalar inv = 1 / (va + vb + vc);
-    return a + ab * (vb * inv) + ac * (vc * inv);
-}
 
 // The closest points of segments p1q1 and p2q2.
 void closestOfSegments(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/physics/FourBoxSlabs.h"
 
 namespace engine::physics_detail {
 
@@ -215,18 +213,7 @@ bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const
     int32_t stack[kStack];
     int depth = 0;
     stack[depth++] = 0;
-#if defined(__SSE2__)
-    __m128 start[3], inv[3], nearGrow[3], farGrow[3];
-    for (int a = 0; a < 3; ++a) {
-        start[a] = _mm_set1_ps(from[a]);
-        inv[a] = _mm_set1_ps(inverse[a]);
-        // A box's sides grown by the swept shape's: its least side by the shape's most, and
-        // the other way round; the side the segment comes in by first.
-        nearGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMax[a] : aabbMin[a]);
-        farGrow[a] = _mm_set1_ps(signs[a] == 0 ? aabbMin[a] : aabbMax[a]);
-    }
-    const __m128 lambda = _mm_set1_ps(lambdaMax), zero = _mm_setzero_ps();
-#endif
+    const FourBoxSlabs<Grown> slabs(from, inverse, signs, aabbMin, aabbMax, lambdaMax);
     while (depth > 0) {
         const int32_t top = stack[--depth];
         if (top < 0) {
@@ -242,38 +229,9 @@ bool MeshTree::walkAs(btTriangleCallback& callback, const btVector3& from, const
             continue;
         }
         const Node& n = nodes_[size_t(top)];
-        int bits = 0;
-#if defined(__SSE2__)
-        // The slab test of btRayAabb2 on four boxes at once (max and min pick as its
-        // selections do). A node's box holds those below it, so a segment that misses it
-        // misses them; the quantized boxes are left to the triangles' own tests.
-        __m128 nearSide[3], farSide[3];
-        for (int a = 0; a < 3; ++a) {
-            const __m128 bmin = _mm_loadu_ps(n.min[a]), bmax = _mm_loadu_ps(n.max[a]);
-            const __m128 nearBox = signs[a] == 0 ? bmin : bmax, farBox = signs[a] == 0 ? bmax : bmin;
-            // (A ray's boxes are not grown: the sides stand as they are.)
-            const __m128 nearGrown = Grown ? _mm_sub_ps(nearBox, nearGrow[a]) : nearBox;
-            const __m128 farGrown = Grown ? _mm_sub_ps(farBox, farGrow[a]) : farBox;
-            nearSide[a] = _mm_mul_ps(_mm_sub_ps(nearGrown, start[a]), inv[a]);
-            farSide[a] = _mm_mul_ps(_mm_sub_ps(farGrown, start[a]), inv[a]);
-        }
-        const __m128 apartXY =
-            _mm_or_ps(_mm_cmpgt_ps(nearSide[0], farSide[1]), _mm_cmpgt_ps(nearSide[1], farSide[0]));
-        const __m128 nearXY = _mm_max_ps(nearSide[1], nearSide[0]);
-        const __m128 farXY = _mm_min_ps(farSide[1], farSide[0]);
-        const __m128 apartZ = _mm_or_ps(_mm_cmpgt_ps(nearXY, farSide[2]), _mm_cmpgt_ps(nearSide[2], farXY));
-        const __m128 nearAll = _mm_max_ps(nearSide[2], nearXY);
-        const __m128 farAll = _mm_min_ps(farSide[2], farXY);
-        const __m128 within = _mm_and_ps(_mm_cmplt_ps(nearAll, lambda), _mm_cmpgt_ps(farAll, zero));
-        bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(apartXY, apartZ), within));
-#else
-        for (int k = 0; k < n.count; ++k) {
-            const btVector3 box[2] = {btVector3(n.min[0][k], n.min[1][k], n.min[2][k]) - aabbMax,
-                                      btVector3(n.max[0][k], n.max[1][k], n.max[2][k]) - aabbMin};
-            btScalar param = 1;
-            bits |= int(btRayAabb2(from, inverse, signs, box, param, 0, lambdaMax)) << k;
-        }
-#endif
+        // A node's box holds those below it, so a segment that misses it misses them; the
+        // quantized boxes are left to the triangles' own tests.
+        int bits = slabs.meets(n.min, n.max);
         // The children met, the last first onto the stack: they come off in the tree's order.
         bits &= (1 << n.count) - 1;
         for (int k = n.count - 1; k >= 0; --k)
