@@ -7,21 +7,12 @@
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/CollisionMeshShared.h"
 #include "engine/physics/MeshRayBatch.h"
+#include "tests/engine/physics/TriangleRay.h"
 
 using namespace engine;
 using namespace engine::physics_detail;
 
 namespace {
-
-// A ray that keeps the triangle it hit, to compare which triangle won.
-struct Ray : btCollisionWorld::ClosestRayResultCallback {
-    Ray(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        triangle = r.m_localShapeInfo->m_triangleIndex;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-    int triangle = -1;
-};
 
 bool same(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(float)) == 0; }
 
@@ -44,7 +35,7 @@ std::shared_ptr<const CollisionMesh> bumpyGrid(int cells) {
     return CollisionMesh::create(std::move(vertices), std::move(indices));
 }
 
-void castAlone(btCollisionObject& mesh, Ray& ray) {
+void castAlone(btCollisionObject& mesh, TriangleRay& ray) {
     btTransform from = btTransform::getIdentity(), to = from;
     from.setOrigin(ray.m_rayFromWorld);
     to.setOrigin(ray.m_rayToWorld);
@@ -56,15 +47,15 @@ void castAlone(btCollisionObject& mesh, Ray& ray) {
 // something closer already when `blocked`: the mesh must not override that.
 int expectSameHits(btCollisionObject& mesh, MeshRayBatch::Near& near, const std::vector<btVector3>& hubs,
                    const btVector3& down, bool blocked = false) {
-    std::vector<Ray> alone, together;
+    std::vector<TriangleRay> alone, together;
     for (const btVector3& hub : hubs) {
         alone.emplace_back(hub, hub + down);
         together.emplace_back(hub, hub + down);
     }
     if (blocked) together.back().m_closestHitFraction = alone.back().m_closestHitFraction = 0.4f;
     std::vector<btCollisionWorld::ClosestRayResultCallback*> batch;
-    for (Ray& r : alone) castAlone(mesh, r);
-    for (Ray& r : together) batch.push_back(&r);
+    for (TriangleRay& r : alone) castAlone(mesh, r);
+    for (TriangleRay& r : together) batch.push_back(&r);
     MeshRayBatch::cast(mesh, near, batch.data(), batch.size());
     int hits = 0;
     for (size_t w = 0; w < hubs.size(); ++w) {
@@ -181,7 +172,7 @@ TEST(MeshRayBatch, ARayBesideALargeTriangleMissesItAsItDoesAlone) {
         const btVector3 hubs[4] = {{-1.6f, 0.6f, 1.3f}, {-1.6f, 0.6f, -1.3f}, {-0.8f, 0.6f, 0}, {x, 0.6f, 0.4f}};
         MeshRayBatch::Near near;
         expectSameHits(ground, near, {hubs, hubs + 4}, btVector3(0, -0.9f, 0));
-        Ray alone(hubs[3], hubs[3] - btVector3(0, 0.9f, 0));
+        TriangleRay alone(hubs[3], hubs[3] - btVector3(0, 0.9f, 0));
         castAlone(ground, alone);
         if (x > 0 && alone.triangle < 2) ++slabHitsBeside;
     }

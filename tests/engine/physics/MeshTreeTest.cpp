@@ -9,6 +9,7 @@
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/CollisionMeshShared.h"
 #include "engine/physics/MeshTree.h"
+#include "tests/engine/physics/TriangleRay.h"
 
 using namespace engine;
 using namespace engine::physics_detail;
@@ -171,14 +172,6 @@ TEST(MeshTree, RaycastGivesTheLibrarysHit) {
     object.setCollisionShape(mesh->shared().shape.get());
     const MeshTree* tree = MeshTree::find(*object.getCollisionShape());
     ASSERT_NE(tree, nullptr);
-    struct Ray : btCollisionWorld::ClosestRayResultCallback {
-        Ray(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            triangle = r.m_localShapeInfo->m_triangleIndex;
-            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-        }
-        int triangle = -1;
-    };
     const btTransform placements[] = {
         btTransform::getIdentity(),
         btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(3.5f, -0.25f, -12)),
@@ -191,7 +184,7 @@ TEST(MeshTree, RaycastGivesTheLibrarysHit) {
             for (int variant = 0; variant < 3; ++variant) {
                 SCOPED_TRACE(testing::Message() << s.what << ", variant " << variant);
                 const btVector3 from = at * s.from, to = at * s.to;
-                Ray library(from, to), ours(from, to);
+                TriangleRay library(from, to), ours(from, to);
                 if (variant == 1) library.m_closestHitFraction = ours.m_closestHitFraction = 0.3f;
                 if (variant == 2) library.m_flags = ours.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
                 btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
