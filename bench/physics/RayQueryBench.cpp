@@ -222,9 +222,9 @@ void BM_SpheresThroughPhysics(benchmark::State& state) {
 BENCHMARK(BM_SpheresThroughPhysics)->Unit(benchmark::kMicrosecond);
 
 // The reference: each sphere its closest hit from the library's world sweep test. It is the
-// bare sweep: it also meets the figure's own capsule that each headroom sphere starts in (its
-// "hits" count those 100 figures), which the game's sphere cast leaves out, as a cast leaves
-// out whatever its sphere starts in, at the price of a touch test at the start.
+// bare sweep: its "hits" also count what a sphere already touches where it starts (each
+// headroom sphere starts in its figure's capsule, on the ground), which the game's sphere cast
+// leaves out, at the price of a touch test at the start.
 void BM_SpheresThroughLibraryWorld(benchmark::State& state) {
     LibraryStreet street;
     const std::vector<Sweep> all = sweeps();
